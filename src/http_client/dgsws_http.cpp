@@ -1,5 +1,6 @@
 #include "http_client/dgsws_http.h"
 
+#include "http_client/code_page.h"
 #include "http_client/receive_buffer.h"
 
 #include <QPointer>
@@ -130,7 +131,9 @@ void DGSwsHTTP::ws_Connect()
                          "__utmz=0.0.1.1.utmcsr=(direct)|utmccn=(direct)|utmcmd=(none); GEO=0; "
                          "PREF=cr=US&gl=US&hl=en&ul=en")
         + kCrLf + kCrLf;
-    ws->SendData(block);
+    // The request goes out in the code page a page is read in, so that an
+    // address keeps its letters and signs ("Š", "€") on the wire.
+    ws->SendData(CodePage::toWestern(block));
 }
 
 void DGSwsHTTP::ws_DataArrival(qint32 bytesTotal)
