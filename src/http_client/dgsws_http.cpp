@@ -188,11 +188,13 @@ void DGSwsHTTP::handleHead(QString d, qsizetype c, qint32 bytesTotal)
 
     // The table takes the lines within the head bound only: a peer that sends
     // megabytes of head lines must not cost time and memory per line. A line
-    // that the bound cuts is not taken either.
+    // that the bound cuts is not taken either, except the status line: the
+    // status always comes from the first line, however long it is.
     QStringView parsed(ResponseHeaderString);
     if (parsed.size() > kMaxHeadLineChars) {
-        parsed = parsed.left(kMaxHeadLineChars);
-        parsed = parsed.left(qMax<qsizetype>(0, parsed.lastIndexOf(kCrLf)));
+        const qsizetype statusEnd = parsed.indexOf(kCrLf);
+        const qsizetype linesEnd = parsed.left(kMaxHeadLineChars).lastIndexOf(kCrLf);
+        parsed = parsed.left(qMax(linesEnd, statusEnd < 0 ? parsed.size() : statusEnd));
     }
     const QList<QStringView> pieces = parsed.split(kCrLf);
     for (const QStringView piece : pieces) {

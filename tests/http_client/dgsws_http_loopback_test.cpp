@@ -201,3 +201,36 @@ TEST(DGSwsHTTPLoopback, TheRequestGoesOutInTheWesternCodePage)
         EXPECT_TRUE(rig.http.URL == QStringLiteral("http://www.vidsite.example/watch?v=abc&x=") + c.query) << "kept as typed";
     }
 }
+
+// The header table takes 64 KiB of the head, but the status comes from the
+// first line however long it is.
+TEST(DGSwsHTTPLoopback, AStatusLinePastTheHeaderTablesBoundStillGivesTheStatus)
+{
+    const QByteArray rest = QByteArray(70 * 1024, 'n');
+    const QByteArray longStatus = "HTTP/1.0 404 " + rest + "\r\nContent-Length: 4\r\n\r\ngone";
+    for (const bool earlierFetch : {true, false}) {
+        SCOPED_TRACE(earlierFetch ? "after a fetch that answered 200" : "as the first fetch");
+        HttpRig rig;
+        if (earlierFetch) {
+            LoopbackPeer ok(LoopbackPeer::Script{{"HTTP/1.0 200 OK\r\n\r\nfine"}, 0, true});
+            ScopedHost mapped(QStringLiteral("www.vidsite.example"), ok.port());
+            rig.get(QStringLiteral("http://www.vidsite.example/watch?v=one"));
+            ASSERT_TRUE(waitUntil([&] { return rig.completions > 0 || !rig.errors.isEmpty(); }, 30000));
+            ASSERT_EQ(rig.http.ResponseCode, QStringLiteral("200"));
+        }
+        LoopbackPeer peer(LoopbackPeer::Script{{longStatus}, 0, true});
+        ScopedHost mapped(QStringLiteral("www.vidsite.example"), peer.port());
+        const int completionsBefore = rig.completions;
+        rig.get(QStringLiteral("http://www.vidsite.example/watch?v=two"));
+        ASSERT_TRUE(waitUntil([&] { return rig.completions > completionsBefore; }, 30000));
+        EXPECT_EQ(rig.http.ResponseCode.toStdString(), "404");
+        QString codes;
+        for (const auto &error : rig.errors)
+            codes += QLatin1Char('[') + error.second + QLatin1Char(']');
+        EXPECT_EQ(codes.toStdString(), "[404]") << "one error, for the status";
+        // The status line's text after the version, whole.
+        EXPECT_TRUE(!rig.errors.isEmpty() && rig.errors.first().first == QStringLiteral("404 ") + QString::fromLatin1(rest));
+        EXPECT_EQ(rig.http.filedata.toString().toStdString(), "gone");
+        EXPECT_EQ(rig.http.FileSize, QVariant()) << "the length line lies past the table's bound";
+    }
+}
