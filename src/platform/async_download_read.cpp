@@ -16,8 +16,13 @@ namespace {
 
 constexpr int kMaxRedirects = 20;
 constexpr qint64 kInt32Max = std::numeric_limits<qint32>::max();
-constexpr qsizetype kMaxHead = 64 * 1024;  // a response head larger than this is no answer
-constexpr qsizetype kMaxLine = 4 * 1024;   // nor is a chunk-size line longer than this
+// A response head larger than this, its blank line included, is no answer;
+// nor is a chunk-size or trailer line longer than kMaxLine, its CR LF
+// included. Both are counted from where the head or line starts, never per
+// packet, so the same bytes give the same outcome however the network splits
+// them.
+constexpr qsizetype kMaxHead = 64 * 1024;
+constexpr qsizetype kMaxLine = 4 * 1024;
 constexpr qint64 kGrowthStep = 16 << 20;   // the body's storage grows by at most this beyond what has arrived
 
 qint32 clamp32(qint64 v)
@@ -241,11 +246,12 @@ bool QtAsyncDownloadService::Read::parsePending()
         switch (m_phase) {
         case Phase::Head: {
             const qsizetype end = m_pending.indexOf("\r\n\r\n", at);
+            // Without its blank line yet, a head that has reached the bound can only pass it.
+            if (end < 0 ? m_pending.size() - at >= kMaxHead : end + 4 - at > kMaxHead) {
+                fail();
+                return false;
+            }
             if (end < 0) {
-                if (m_pending.size() - at > kMaxHead) {
-                    fail();
-                    return false;
-                }
                 m_pending.remove(0, at);
                 return true;
             }
@@ -265,11 +271,11 @@ bool QtAsyncDownloadService::Read::parsePending()
         case Phase::ChunkEnd:
         case Phase::Trailer: {
             const qsizetype eol = m_pending.indexOf("\r\n", at);
+            if (eol < 0 ? m_pending.size() - at >= kMaxLine : eol + 2 - at > kMaxLine) {
+                fail();
+                return false;
+            }
             if (eol < 0) {
-                if (m_pending.size() - at > kMaxLine) {
-                    fail();
-                    return false;
-                }
                 m_pending.remove(0, at);
                 return true;
             }
