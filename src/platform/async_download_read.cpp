@@ -348,6 +348,9 @@ bool QtAsyncDownloadService::Read::onHead(const QByteArray &head)
     }
     if (code >= 100 && code < 200)
         return true; // an interim answer: the real head follows
+    // 204 and 304 have no body, whatever their head says of its length (a 304
+    // names the stored copy's): no length rule fails them.
+    const bool bodyless = code == 204 || code == 304;
     QByteArray location;
     QByteArray length;
     bool chunked = false;
@@ -362,7 +365,7 @@ bool QtAsyncDownloadService::Read::onHead(const QByteArray &head)
             location = value;
         } else if (key == "content-length") {
             // Two different lengths leave the body's end unknown.
-            if (!length.isEmpty() && length != value) {
+            if (!bodyless && !length.isEmpty() && length != value) {
                 fail();
                 return false;
             }
@@ -377,7 +380,10 @@ bool QtAsyncDownloadService::Read::onHead(const QByteArray &head)
         fail();
         return false;
     }
-    if (chunked) {
+    if (bodyless) {
+        m_framing = Framing::Length;
+        m_length = 0;
+    } else if (chunked) {
         m_framing = Framing::Chunked;
     } else if (!length.isEmpty()) {
         const qint64 n = length.toLongLong(&ok);
@@ -394,10 +400,6 @@ bool QtAsyncDownloadService::Read::onHead(const QByteArray &head)
         // More than the 32-bit counts can express: it cannot end well.
         fail();
         return false;
-    }
-    if (code == 204 || code == 304) {
-        m_framing = Framing::Length;
-        m_length = 0;
     }
     m_phase = m_framing == Framing::Chunked ? Phase::ChunkSize : Phase::Body;
     if (!begin())
