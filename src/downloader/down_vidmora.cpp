@@ -21,10 +21,12 @@ constexpr qint32 kErrInternal = 51;
 
 // Writes `bytes` beside `path` and moves them over it only when all of them
 // are written, so the target never holds a part of a download: it keeps its
-// old content (or stays absent) when anything fails.
+// old content (or stays absent) when anything fails. A file there that the
+// user may not write is refused, as opening it for writing would be: the
+// download does not replace what the user protected.
 bool writeWhole(const QString &path, const QByteArray &bytes)
 {
-    platform::FileBeside file(QFile::encodeName(path).toStdString());
+    platform::FileBeside file(QFile::encodeName(path).toStdString(), platform::FileBeside::Existing::WritableOnly);
     return file.open() && file.write(bytes.constData(), std::size_t(bytes.size())) && file.commit();
 }
 

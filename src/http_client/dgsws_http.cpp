@@ -1,5 +1,6 @@
 #include "http_client/dgsws_http.h"
 
+#include "http_client/code_page.h"
 #include "http_client/receive_buffer.h"
 
 #include <QPointer>
@@ -130,7 +131,9 @@ void DGSwsHTTP::ws_Connect()
                          "__utmz=0.0.1.1.utmcsr=(direct)|utmccn=(direct)|utmcmd=(none); GEO=0; "
                          "PREF=cr=US&gl=US&hl=en&ul=en")
         + kCrLf + kCrLf;
-    ws->SendData(block);
+    // The request goes out in the code page a page is read in, so that an
+    // address keeps its letters and signs ("Š", "€") on the wire.
+    ws->SendData(CodePage::toWestern(block));
 }
 
 void DGSwsHTTP::ws_DataArrival(qint32 bytesTotal)
@@ -185,11 +188,13 @@ void DGSwsHTTP::handleHead(QString d, qsizetype c, qint32 bytesTotal)
 
     // The table takes the lines within the head bound only: a peer that sends
     // megabytes of head lines must not cost time and memory per line. A line
-    // that the bound cuts is not taken either.
+    // that the bound cuts is not taken either, except the status line: the
+    // status always comes from the first line, however long it is.
     QStringView parsed(ResponseHeaderString);
     if (parsed.size() > kMaxHeadLineChars) {
-        parsed = parsed.left(kMaxHeadLineChars);
-        parsed = parsed.left(qMax<qsizetype>(0, parsed.lastIndexOf(kCrLf)));
+        const qsizetype statusEnd = parsed.indexOf(kCrLf);
+        const qsizetype linesEnd = parsed.left(kMaxHeadLineChars).lastIndexOf(kCrLf);
+        parsed = parsed.left(qMax(linesEnd, statusEnd < 0 ? parsed.size() : statusEnd));
     }
     const QList<QStringView> pieces = parsed.split(kCrLf);
     for (const QStringView piece : pieces) {

@@ -16,8 +16,13 @@ namespace {
 
 constexpr int kMaxRedirects = 20;
 constexpr qint64 kInt32Max = std::numeric_limits<qint32>::max();
-constexpr qsizetype kMaxHead = 64 * 1024;  // a response head larger than this is no answer
-constexpr qsizetype kMaxLine = 4 * 1024;   // nor is a chunk-size line longer than this
+// A response head larger than this, its blank line included, is no answer;
+// nor is a chunk-size or trailer line longer than kMaxLine, its CR LF
+// included. Both are counted from where the head or line starts, never per
+// packet, so the same bytes give the same outcome however the network splits
+// them.
+constexpr qsizetype kMaxHead = 64 * 1024;
+constexpr qsizetype kMaxLine = 4 * 1024;
 constexpr qint64 kGrowthStep = 16 << 20;   // the body's storage grows by at most this beyond what has arrived
 
 qint32 clamp32(qint64 v)
@@ -241,11 +246,12 @@ bool QtAsyncDownloadService::Read::parsePending()
         switch (m_phase) {
         case Phase::Head: {
             const qsizetype end = m_pending.indexOf("\r\n\r\n", at);
+            // Without its blank line yet, a head that has reached the bound can only pass it.
+            if (end < 0 ? m_pending.size() - at >= kMaxHead : end + 4 - at > kMaxHead) {
+                fail();
+                return false;
+            }
             if (end < 0) {
-                if (m_pending.size() - at > kMaxHead) {
-                    fail();
-                    return false;
-                }
                 m_pending.remove(0, at);
                 return true;
             }
@@ -265,11 +271,11 @@ bool QtAsyncDownloadService::Read::parsePending()
         case Phase::ChunkEnd:
         case Phase::Trailer: {
             const qsizetype eol = m_pending.indexOf("\r\n", at);
+            if (eol < 0 ? m_pending.size() - at >= kMaxLine : eol + 2 - at > kMaxLine) {
+                fail();
+                return false;
+            }
             if (eol < 0) {
-                if (m_pending.size() - at > kMaxLine) {
-                    fail();
-                    return false;
-                }
                 m_pending.remove(0, at);
                 return true;
             }
@@ -342,6 +348,9 @@ bool QtAsyncDownloadService::Read::onHead(const QByteArray &head)
     }
     if (code >= 100 && code < 200)
         return true; // an interim answer: the real head follows
+    // 204 and 304 have no body, whatever their head says of its length (a 304
+    // names the stored copy's): no length rule fails them.
+    const bool bodyless = code == 204 || code == 304;
     QByteArray location;
     QByteArray length;
     bool chunked = false;
@@ -356,7 +365,7 @@ bool QtAsyncDownloadService::Read::onHead(const QByteArray &head)
             location = value;
         } else if (key == "content-length") {
             // Two different lengths leave the body's end unknown.
-            if (!length.isEmpty() && length != value) {
+            if (!bodyless && !length.isEmpty() && length != value) {
                 fail();
                 return false;
             }
@@ -371,7 +380,10 @@ bool QtAsyncDownloadService::Read::onHead(const QByteArray &head)
         fail();
         return false;
     }
-    if (chunked) {
+    if (bodyless) {
+        m_framing = Framing::Length;
+        m_length = 0;
+    } else if (chunked) {
         m_framing = Framing::Chunked;
     } else if (!length.isEmpty()) {
         const qint64 n = length.toLongLong(&ok);
@@ -388,10 +400,6 @@ bool QtAsyncDownloadService::Read::onHead(const QByteArray &head)
         // More than the 32-bit counts can express: it cannot end well.
         fail();
         return false;
-    }
-    if (code == 204 || code == 304) {
-        m_framing = Framing::Length;
-        m_length = 0;
     }
     m_phase = m_framing == Framing::Chunked ? Phase::ChunkSize : Phase::Body;
     if (!begin())

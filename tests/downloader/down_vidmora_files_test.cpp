@@ -112,6 +112,45 @@ TEST_F(DownVidmoraFiles, AFolderWithoutWritePermissionIsAFailure)
     EXPECT_EQ(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no partial file";
 }
 
+TEST_F(DownVidmoraFiles, AnEarlierFileTheUserMadeReadOnlyIsAFailureAndKeepsItsBytesAndMode)
+{
+    // Run by a user the file's mode binds, which the superuser is not. The
+    // folder stays writable: only the file itself is protected.
+    struct Case {
+        const char *what;
+        QFileDevice::Permissions mode;
+    };
+    const auto readAll = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const Case cases[] = {
+        {"read-only for everyone", readAll},
+        {"read-only, readable by its owner alone", QFileDevice::ReadOwner},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        vidmora::test::OrdinaryUserDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString file = QString::fromStdString(home.filePath("clip.flv"));
+        const vidmora::test::ChildOutcome child = vidmora::test::runAsOrdinaryUser([&] {
+            if (!writeFile(file, "the earlier video") || !QFile::setPermissions(file, c.mode))
+                return std::string("could not set up");
+            log.lines.clear();
+            download(file, "the new download");
+            return log.outcome().join(QLatin1Char('\n')).toStdString();
+        });
+        ASSERT_TRUE(child.ran) << child.describe();
+        EXPECT_EQ(child.report,
+                  QStringList({QStringLiteral("Stage Finalizing"), QStringLiteral("Error ") + file,
+                               QStringLiteral("Stage Cancelling"), QStringLiteral("AllComplete [|") + file + QLatin1Char(']')})
+                      .join(QLatin1Char('\n'))
+                      .toStdString());
+        EXPECT_EQ(fileContent(file), QByteArray("the earlier video"));
+        EXPECT_EQ(QFile::permissions(file) & 0x7077, c.mode & 0x7077);
+        EXPECT_EQ(QDir(QString::fromStdString(home.path())).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({QStringLiteral("clip.flv")}))
+            << "no partial file";
+    }
+}
+
 TEST_F(DownVidmoraFiles, AFullDiskIsAFailureAndLeavesTheOldFileAsItWas)
 {
     const QString file = target(QStringLiteral("clip.flv"));

@@ -163,3 +163,74 @@ TEST(DGSwsHTTPLoopback, Utf8PageSplitInsideACharacterComesOutWhole)
     EXPECT_EQ(rig.progress.last(), body.size() - 1); // bytes, as announced
     EXPECT_EQ(rig.http.FileSize, QVariant(QString::number(body.size())));
 }
+
+// The request goes out in the code page a page that is not UTF-8 is read in.
+TEST(DGSwsHTTPLoopback, TheRequestGoesOutInTheWesternCodePage)
+{
+    struct Case {
+        const char *name;
+        QString query;   // after "watch?v=abc&x="
+        QByteArray wire; // the same on the wire
+    };
+    const Case cases[] = {
+        {"letters and signs of 0x80-0x9F", QStringLiteral("\u0160koda\u20ac\u00e4"), "\x8a" "koda\x80\xe4"},
+        {"curly quotes, dashes and the ellipsis", QStringLiteral("\u201cok\u201d\u2013\u2018a\u2019\u2014\u2026"),
+         "\x93ok\x94\x96\x91" "a\x92\x97\x85"},
+        {"every character of 0x80-0x9F, the five undefined ones as their controls",
+         vidmora::test::westernHighCharacters(), vidmora::test::westernHighBytes()},
+        {"Latin-1 letters", QStringLiteral("caf\u00e9 \u00fc\u00ff\u00a0"), "caf\xe9 \xfc\xff\xa0"},
+        {"a control the code page gives to a sign is no byte of its own", QStringLiteral("a\u0080b\u009fc"), "a?b?c"},
+        {"characters the code page lacks", QStringLiteral("\u65e5\u672c \u0101 \u0416"), "?? ? ?"},
+        {"a character beyond 16 bits is one \"?\"", QStringLiteral("a\U0001F600b"), "a?b"},
+        {"a lone half of a pair", QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"), "a?b"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackPeer peer(LoopbackPeer::Script{{"HTTP/1.0 200 OK\r\n\r\nok"}, 0, true});
+        ScopedHost mapped(QStringLiteral("www.vidsite.example"), peer.port());
+        HttpRig rig;
+        rig.get(QStringLiteral("http://www.vidsite.example/watch?v=abc&x=") + c.query);
+        ASSERT_TRUE(waitUntil([&] { return rig.completions > 0 || !rig.errors.isEmpty(); }, 30000));
+        ASSERT_EQ(peer.requests().size(), 1);
+        const QByteArray request = peer.requests().first();
+        const QByteArray expected = pageRequest("http://www.vidsite.example/watch?v=abc&x=" + c.wire);
+        // The request line byte by byte, then the whole request.
+        const auto lineOf = [](const QByteArray &r) { return r.left(r.indexOf("\r\n")).toHex(' ').toStdString(); };
+        EXPECT_EQ(lineOf(request), lineOf(expected));
+        EXPECT_TRUE(request == expected) << "the whole request";
+        EXPECT_TRUE(rig.http.URL == QStringLiteral("http://www.vidsite.example/watch?v=abc&x=") + c.query) << "kept as typed";
+    }
+}
+
+// The header table takes 64 KiB of the head, but the status comes from the
+// first line however long it is.
+TEST(DGSwsHTTPLoopback, AStatusLinePastTheHeaderTablesBoundStillGivesTheStatus)
+{
+    const QByteArray rest = QByteArray(70 * 1024, 'n');
+    const QByteArray longStatus = "HTTP/1.0 404 " + rest + "\r\nContent-Length: 4\r\n\r\ngone";
+    for (const bool earlierFetch : {true, false}) {
+        SCOPED_TRACE(earlierFetch ? "after a fetch that answered 200" : "as the first fetch");
+        HttpRig rig;
+        if (earlierFetch) {
+            LoopbackPeer ok(LoopbackPeer::Script{{"HTTP/1.0 200 OK\r\n\r\nfine"}, 0, true});
+            ScopedHost mapped(QStringLiteral("www.vidsite.example"), ok.port());
+            rig.get(QStringLiteral("http://www.vidsite.example/watch?v=one"));
+            ASSERT_TRUE(waitUntil([&] { return rig.completions > 0 || !rig.errors.isEmpty(); }, 30000));
+            ASSERT_EQ(rig.http.ResponseCode, QStringLiteral("200"));
+        }
+        LoopbackPeer peer(LoopbackPeer::Script{{longStatus}, 0, true});
+        ScopedHost mapped(QStringLiteral("www.vidsite.example"), peer.port());
+        const int completionsBefore = rig.completions;
+        rig.get(QStringLiteral("http://www.vidsite.example/watch?v=two"));
+        ASSERT_TRUE(waitUntil([&] { return rig.completions > completionsBefore; }, 30000));
+        EXPECT_EQ(rig.http.ResponseCode.toStdString(), "404");
+        QString codes;
+        for (const auto &error : rig.errors)
+            codes += QLatin1Char('[') + error.second + QLatin1Char(']');
+        EXPECT_EQ(codes.toStdString(), "[404]") << "one error, for the status";
+        // The status line's text after the version, whole.
+        EXPECT_TRUE(!rig.errors.isEmpty() && rig.errors.first().first == QStringLiteral("404 ") + QString::fromLatin1(rest));
+        EXPECT_EQ(rig.http.filedata.toString().toStdString(), "gone");
+        EXPECT_EQ(rig.http.FileSize, QVariant()) << "the length line lies past the table's bound";
+    }
+}

@@ -265,6 +265,14 @@ TEST(QtAsyncDownloadService, TakesTheBodyAsItsHeadFramesIt)
         {"bytes past the length are not taken", {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef"}, false, 6, "abc"},
         {"head in pieces", vidmora::test::LoopbackPeer::split("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nbody", 2), false, 6, "body"},
         {"no content", {"HTTP/1.1 204 No Content\r\n\r\n"}, false, 6, {}},
+        // No body follows these, whatever length their head names.
+        {"no content with a length past the counts",
+         {"HTTP/1.1 204 No Content\r\nContent-Length: 3000000000\r\n\r\n"}, false, 6, {}},
+        {"not modified with a length past the counts",
+         {"HTTP/1.1 304 Not Modified\r\nContent-Length: 3000000000\r\n\r\n"}, false, 6, {}},
+        {"not modified with two lengths",
+         {"HTTP/1.1 304 Not Modified\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\n"}, false, 6, {}},
+        {"a length past the counts", {"HTTP/1.1 200 OK\r\nContent-Length: 3000000000\r\n\r\nabc"}, false, 0, {}},
         {"two different lengths", {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd"}, false, 0, {}},
         {"no status line", {"hello there\r\n\r\nbody"}, false, 0, {}},
         {"closed inside the head", {"HTTP/1.1 200 OK\r\nContent-Le"}, false, 0, {}},
@@ -332,6 +340,80 @@ TEST(QtAsyncDownloadService, EndsAtOnceWhileThePeerKeepsTheConnectionOpen)
                 EXPECT_NE(p.StatusCode, 6);
         }
         EXPECT_EQ(service.runningReads(), 0);
+    }
+}
+
+// The bounds of a head and of a chunk line are counted from where they start,
+// so the same bytes end the same way however the network splits them.
+TEST(QtAsyncDownloadService, TheSameBytesGiveTheSameOutcomeWhateverThePacketSplit)
+{
+    constexpr qsizetype kHeadBound = 64 * 1024; // a head, its blank line included
+    constexpr qsizetype kLineBound = 4 * 1024;  // a chunk-size line, its CR LF included
+    // A head of exactly `size` bytes that announces three bytes of body.
+    const auto headOf = [](qsizetype size) {
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n";
+        while (head.size() + 52 + 64 <= size)
+            head += "X-Filler: " + QByteArray(40, 'f') + "\r\n";
+        head += "X-Last: " + QByteArray(size - head.size() - 8 - 4, 'l') + "\r\n\r\n";
+        return head;
+    };
+    // A chunked body whose first chunk-size line, CR LF included, is `size` bytes.
+    const QByteArray chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const auto chunkedWithLine = [&](qsizetype size) {
+        return chunkedHead + QByteArray(size - 3, '0') + "5\r\nhello\r\n0\r\n\r\n";
+    };
+    struct Response {
+        const char *name;
+        QByteArray bytes;
+        qsizetype boundAt; // where the bytes reach the bound they are held to
+        qint32 status;
+        QByteArray body;
+    };
+    const Response responses[] = {
+        {"a head of 64 KiB", headOf(kHeadBound) + "abc", kHeadBound, 6, "abc"},
+        {"a head one byte past 64 KiB", headOf(kHeadBound + 1) + "abc", kHeadBound, 0, {}},
+        {"a head of 70 KiB", headOf(70 * 1024) + "abc", kHeadBound, 0, {}},
+        {"a chunk-size line of 4 KiB", chunkedWithLine(kLineBound), chunkedHead.size() + kLineBound, 6, "hello"},
+        {"a chunk-size line one byte past 4 KiB", chunkedWithLine(kLineBound + 1), chunkedHead.size() + kLineBound, 0, {}},
+    };
+    for (const Response &r : responses) {
+        const qsizetype blank = r.bytes.indexOf("\r\n\r\n");
+        // Packet ends: none; before, inside and after the blank line or the
+        // line's end; around the bound; at 66 KiB; network-sized pieces.
+        const qsizetype lineEnd = r.bytes.indexOf("\r\n", chunkedHead.size());
+        const qsizetype end = r.boundAt == kHeadBound ? blank : lineEnd;
+        QList<QPair<const char *, QList<qsizetype>>> splits = {
+            {"one piece", {}},
+            {"just before the end", {end}},
+            {"inside the end", {end + 1}},
+            {"just after the end", {end + (r.boundAt == kHeadBound ? 4 : 2)}},
+            {"around the bound", {r.boundAt - 1, r.boundAt, r.boundAt + 1}},
+            {"at 66 KiB", {66 * 1024}},
+        };
+        QList<qsizetype> network;
+        for (qsizetype at = 1460; at < r.bytes.size(); at += 1460)
+            network.append(at);
+        splits.append({"in pieces of 1460 bytes", network});
+        for (const auto &split : splits) {
+            SCOPED_TRACE(std::string(r.name) + ", " + split.first);
+            QList<QByteArray> pieces;
+            qsizetype from = 0;
+            for (const qsizetype at : split.second) {
+                if (at <= from || at >= r.bytes.size())
+                    continue;
+                pieces.append(r.bytes.mid(from, at - from));
+                from = at;
+            }
+            pieces.append(r.bytes.mid(from));
+            // The pieces come a while apart, so that each is a read of its own.
+            vidmora::test::LoopbackPeer peer(vidmora::test::LoopbackPeer::Script{pieces, 5, true});
+            QtAsyncDownloadService service;
+            ReadLog log(service);
+            ASSERT_FALSE(service.AsyncRead(QStringLiteral("http://127.0.0.1:%1/v").arg(peer.port()), 2, QStringLiteral("v"), 16).has_value());
+            ASSERT_TRUE(waitUntil([&] { return log.done(); }, kWaitMs));
+            EXPECT_EQ(log.completions[0].StatusCode, r.status);
+            EXPECT_EQ(log.completions[0].Value, r.body);
+        }
     }
 }
 
