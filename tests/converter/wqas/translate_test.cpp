@@ -125,6 +125,8 @@ TEST(Translate, PictureSizesAnEncoderRefusesBecomeTheNearestItTakes)
         {"-i in.flv -y -vcodec h263 -s 4000x3000 out.3gp", "-i in.flv -y -c:v h263 -s 1408x1152 out.3gp"},
         // The largest and thinnest sizes the line can ask for: nothing overflows, no side becomes 0.
         {"-i in.flv -y -vcodec h263 -s 60000x60000 out.3gp", "-i in.flv -y -c:v h263 -s 1408x1152 out.3gp"},
+        // An area of 2^32, whose square is 2^64: 0 in 64 bits.
+        {"-i in.flv -y -vcodec h263 -s 65536x65536 out.3gp", "-i in.flv -y -c:v h263 -s 1408x1152 out.3gp"},
         {"-i in.flv -y -vcodec h263 -s 99999x99999 out.3gp", "-i in.flv -y -c:v h263 -s 1408x1152 out.3gp"},
         {"-i in.flv -y -vcodec h263 -s 99999x1 out.3gp", "-i in.flv -y -c:v h263 -s 352x288 out.3gp"},
         {"-i in.flv -y -vcodec h263 -s 1x1 out.3gp", "-i in.flv -y -c:v h263 -s 128x96 out.3gp"},
