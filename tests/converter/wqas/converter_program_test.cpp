@@ -454,4 +454,46 @@ TEST_F(ConverterProgram, AnOutputFolderThatAppearsAfterTheStartGetsTheOutput)
     }
 }
 
+// Encoders that take only some picture sizes, reached by a size in any
+// spelling ffmpeg reads, by name or as a container's own: the real ffmpeg
+// makes the file, at the nearest size the encoder takes.
+TEST_F(ConverterProgram, EveryEncoderWithASizeRuleGetsASizeItTakes)
+{
+    const QString odd = dir.path() + "/odd.flv", full = dir.path() + "/1080p.flv";
+    ASSERT_TRUE(vidmora::test::makeFlv(odd, 1, 321, 241));
+    ASSERT_TRUE(vidmora::test::makeFlv(full, 1, 1920, 1080));
+    struct Case {
+        QString source;
+        QStringList options;
+        const char *output;
+        int width, height;
+        QStringList codecs;
+        bool clean = true; // decoded without a word (H.261 has no key frames: its decoder always warns)
+    } cases[] = {
+        {odd, {"-vcodec", "h264", "-s", "321:241"}, "a.avi", 322, 242, {"h264", "mp3"}},
+        {odd, {"-vcodec", "h264", "-s", "000321X241"}, "b.avi", 322, 242, {"h264", "mp3"}},
+        {odd, {"-vcodec", "h265"}, "c.mkv", 322, 242, {"hevc", "vorbis"}},
+        {odd, {"-vcodec", "h263p"}, "d.avi", 320, 240, {"h263", "mp3"}}, // H.263+ in AVI
+        {odd, {"-vcodec", "h261"}, "e.avi", 352, 288, {"h261", "mp3"}, false},
+        {odd, {}, "f.h264", 322, 242, {"h264"}},
+        {odd, {"-f", "mpeg1video", "-t", "0.2", "-s", "5000x3000"}, "g.m1v", 4095, 2457, {"mpeg1video"}},
+        {full, {}, "h.rm", 1360, 768, {"rv10", "ac3"}},
+        {odd, {}, "i.3gp", 352, 288, {"h263", "aac"}}, // no AMR encoder: AAC
+        {odd, {}, "j.3g2", 352, 288, {"h263", "aac"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.output);
+        const QString out = folder + "/" + c.output;
+        QProcess p;
+        p.start(converterProgram(), QStringList({"-i", c.source, "-y"}) << c.options << out);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+        const vidmora::test::MediaInfo media = vidmora::test::probeMedia(out);
+        EXPECT_EQ(media.codecs.join(',').toStdString(), c.codecs.join(',').toStdString());
+        EXPECT_EQ(media.width, c.width);
+        EXPECT_EQ(media.height, c.height);
+        EXPECT_TRUE(media.decodes || !c.clean);
+    }
+}
+
 } // namespace
