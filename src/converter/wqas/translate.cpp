@@ -155,7 +155,8 @@ OutputKind kindOf(const std::string &format, const std::string &output)
         {"mpeg", "mpeg1video"}, {"m1v", "mpeg1video"}, {"vob", "mpeg2video"}, {"flv", "flv"},
         {"h264", "libx264"}, {"264", "libx264"}, {"f4v", "libx264"},      {"ismv", "libx264"},
         {"psp", "libx264"}, {"hevc", "libx265"}, {"h265", "libx265"},     {"265", "libx265"},
-        {"nut", "mpeg4"},   {"h263", "h263"},   {"h261", "h261"},
+        {"nut", "mpeg4"},   {"h263", "h263"},   {"h261", "h261"},         {"m4b", "libx264"},
+        {"isma", "libx264"}, {"ra", "rv10"},
     };
 
     OutputKind kind;

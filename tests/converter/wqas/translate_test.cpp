@@ -214,6 +214,8 @@ TEST(Translate, PictureSizesAnEncoderRefusesBecomeTheNearestItTakes)
         {"-i in.flv -y -f h263 k.bin", "-i in.flv -y -f h263 -vf " H263_SCALE " k.bin"},
         {"-i in.flv -y k.nut", "-i in.flv -y -vf " MPEG4_SCALE " k.nut"},
         {"-i in.flv -y k.f4v", "-i in.flv -y -vf " X264_SCALE " k.f4v"},
+        {"-i in.flv -y k.m4b", "-i in.flv -y -vf " X264_SCALE " k.m4b"},
+        {"-i in.flv -y k.ra", "-i in.flv -y -vf " RV10_SCALE " k.ra"},
         // The last -s counts; one before the input describes the input.
         {"-i in.flv -y -vcodec rv20 -s 320x240 -s 321x241 out.rm",
          "-i in.flv -y -c:v rv20 -s 320x240 -s 320x240 out.rm"},
