@@ -121,21 +121,18 @@ std::string besideName(const std::string &name, const std::string &mark, const s
 }
 
 BesideFolder::BesideFolder(const std::string &path)
-    : m_fd(AT_FDCWD)
 {
     const Split s = split(path);
     m_folder = s.folder;
     m_name = s.name;
-    if (s.folder.empty()) {
-        m_open = true;
-        return;
-    }
-    if (!isFileName(s.folder)) {
+    if (!s.folder.empty() && !isFileName(s.folder)) {
         errno = EINVAL;
         return;
     }
     // Only a handle on the folder: no read or write leave is needed for it.
-    m_fd = ::open(s.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // A bare name's folder is the current one, held as it is now, so that a
+    // later change of the current folder leaves the file where it was begun.
+    m_fd = ::open(s.folder.empty() ? "." : s.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     m_open = m_fd >= 0;
 }
 

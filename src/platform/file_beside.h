@@ -46,7 +46,8 @@ enum class Replace {
 
 // The folder that holds `path`, open for naming files inside it (the current
 // folder for a bare name). Its files are reached by name whatever the length
-// of the folder's own path, and it stays the folder it was when it is renamed.
+// of the folder's own path, and it stays the folder it was when it is renamed
+// or, for a bare name, when the process changes its current folder.
 class BesideFolder final {
 public:
     explicit BesideFolder(const std::string &path);
@@ -56,7 +57,7 @@ public:
 
     // False when the folder cannot be opened (it is missing, or no folder).
     bool isOpen() const { return m_open; }
-    // For the *at calls: a descriptor of the folder, or AT_FDCWD.
+    // For the *at calls: a descriptor of the folder (-1 when not open).
     int fd() const { return m_fd; }
     // The path's folder with its trailing '/' (empty for the current folder).
     const std::string &folder() const { return m_folder; }
@@ -65,7 +66,7 @@ public:
 
 private:
     std::string m_folder, m_name;
-    int m_fd;
+    int m_fd = -1;
     bool m_open = false;
 };
 

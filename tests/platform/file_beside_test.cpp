@@ -15,6 +15,7 @@
 #include <string>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -390,6 +391,54 @@ TEST(FileBeside, ATargetJustUnderThePathLimitIsWrittenAndOneAtItRefused)
             EXPECT_EQ(::unlink(target.c_str()), 0);
         }
     }
+}
+
+// A target named relative to the current folder is written there as an
+// absolute one is, and stays in that folder when the current folder changes
+// before the commit.
+TEST(FileBeside, ARelativeTargetIsWrittenInTheCurrentFolder)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const std::string dir = temp.path().toStdString();
+    ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir + "/elsewhere").c_str(), 0700), 0);
+    const int home = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(home, 0);
+    struct Case {
+        const char *target;
+        bool earlier;     // an earlier file of that name is replaced
+        bool moveAway;    // the current folder changes between the write and the commit
+        const char *file; // where the content ends up, under the folder
+    } cases[] = {
+        {"clip.flv", false, false, "clip.flv"},
+        {"clip.flv", true, false, "clip.flv"},
+        {"sub/clip.flv", false, false, "sub/clip.flv"},
+        {"moved.flv", false, true, "moved.flv"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        ASSERT_EQ(::chdir(dir.c_str()), 0);
+        if (c.earlier) {
+            ASSERT_TRUE(put(dir + "/" + c.target, "the old content"));
+        }
+        FileBeside file(c.target);
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(file.write("payload", 7));
+        if (c.moveAway) {
+            ASSERT_EQ(::chdir((dir + "/elsewhere").c_str()), 0);
+        }
+        EXPECT_TRUE(file.commit());
+        EXPECT_EQ(contentOf(dir + "/" + c.file), "payload");
+        const std::string sub = std::string(c.file).find('/') == std::string::npos ? dir : dir + "/sub";
+        std::size_t hidden = 0;
+        for (const auto &[name, content] : entries(sub))
+            hidden += name[0] == '.';
+        EXPECT_EQ(hidden, 0u) << "nothing is left beside it";
+        EXPECT_TRUE(entries(dir + "/elsewhere").empty());
+    }
+    ASSERT_EQ(::fchdir(home), 0);
+    ::close(home);
 }
 
 } // namespace

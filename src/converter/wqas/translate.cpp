@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <climits>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -119,6 +120,7 @@ const std::set<std::string> &switches()
 struct OutputKind {
     bool audioOnly = false;
     bool mpegProgram = false;  // MPEG program stream: no AAC
+    bool amrAudio = false;     // 3GPP: ffmpeg's own audio codec is AMR-NB, which Debian's ffmpeg cannot write
     std::string videoEncoder;  // what ffmpeg picks when no video codec is named ("" when not known here)
 };
 
@@ -140,12 +142,21 @@ OutputKind kindOf(const std::string &format, const std::string &output)
         {"psp", "libx264"}, {"matroska", "libx264"}, {"rm", "rv10"},          {"asf", "msmpeg4"},
         {"3gp", "h263"},    {"3g2", "h263"},         {"mpeg", "mpeg1video"},  {"vcd", "mpeg1video"},
         {"vob", "mpeg2video"}, {"svcd", "mpeg2video"}, {"dvd", "mpeg2video"}, {"flv", "flv"},
+        {"h264", "libx264"}, {"f4v", "libx264"},     {"ismv", "libx264"},     {"hevc", "libx265"},
+        {"mpeg1video", "mpeg1video"}, {"m4v", "mpeg4"}, {"nut", "mpeg4"},     {"h263", "h263"},
+        {"h261", "h261"},
     };
+    // ffmpeg picks the muxer by the extension; where two muxers share one
+    // (.m4v: ipod and m4v) the encoder is that of the one it picks.
     static const std::map<std::string, std::string> extEncoders = {
         {"avi", "mpeg4"},  {"mov", "libx264"}, {"mp4", "libx264"},        {"m4v", "libx264"},
         {"mkv", "libx264"}, {"qt", "libx264"}, {"rm", "rv10"},            {"wmv", "msmpeg4"},
         {"asf", "msmpeg4"}, {"3gp", "h263"},   {"3g2", "h263"},           {"mpg", "mpeg1video"},
         {"mpeg", "mpeg1video"}, {"m1v", "mpeg1video"}, {"vob", "mpeg2video"}, {"flv", "flv"},
+        {"h264", "libx264"}, {"264", "libx264"}, {"f4v", "libx264"},      {"ismv", "libx264"},
+        {"psp", "libx264"}, {"hevc", "libx265"}, {"h265", "libx265"},     {"265", "libx265"},
+        {"nut", "mpeg4"},   {"h263", "h263"},   {"h261", "h261"},         {"m4b", "libx264"},
+        {"isma", "libx264"}, {"ra", "rv10"},
     };
 
     OutputKind kind;
@@ -153,6 +164,7 @@ OutputKind kindOf(const std::string &format, const std::string &output)
     const auto &encoders = f.empty() ? extEncoders : formatEncoders;
     kind.audioOnly = audioFormats.count(key) > 0;
     kind.mpegProgram = (f.empty() ? mpegExts : mpegFormats).count(key) > 0;
+    kind.amrAudio = key == "3gp" || key == "3g2";
     if (const auto it = encoders.find(key); it != encoders.end())
         kind.videoEncoder = it->second;
     return kind;
@@ -164,35 +176,110 @@ bool isX264(const std::string &encoder)
 }
 
 // The picture sizes an encoder opens with, as Debian's ffmpeg 5.1 enforces
-// them for 4:2:0 pictures (each encoder tried against odd, unaligned and
+// them for 4:2:0 pictures (each encoder tried against odd, unaligned, tiny and
 // oversized pictures). Encoders not listed take any size a download comes in.
-// A rule is one of three kinds: sides in steps, a largest size, or a list.
+// A rule is a list of sizes, or sides in steps with a smallest side, a
+// largest size and a largest number of 16x16 macroblocks.
 struct SizeRule {
     int widthStep = 1;  // width must be a multiple of this
     int heightStep = 1;
-    int maxSide = 0;    // largest width and largest height (0: none)
+    int minSide = 0;    // smallest width and height (0: one step)
+    int maxWidth = 0;   // largest width and height (0: none), multiples of the steps
+    int maxHeight = 0;
+    int maxMacroblocks = 0; // with steps of 16: largest picture in macroblocks (0: none)
     std::vector<std::pair<int, int>> only; // the encoder takes these sizes and no others
 };
+
+SizeRule steps(int widthStep, int heightStep, int minSide = 0)
+{
+    SizeRule rule;
+    rule.widthStep = widthStep;
+    rule.heightStep = heightStep;
+    rule.minSide = minSide;
+    return rule;
+}
+
+SizeRule box(int step, int maxWidth, int maxHeight)
+{
+    SizeRule rule = steps(step, step);
+    rule.maxWidth = maxWidth;
+    rule.maxHeight = maxHeight;
+    return rule;
+}
+
+SizeRule macroblocks(int maxMacroblocks)
+{
+    SizeRule rule = steps(16, 16);
+    rule.maxMacroblocks = maxMacroblocks;
+    return rule;
+}
+
+SizeRule sizes(std::vector<std::pair<int, int>> only)
+{
+    SizeRule rule;
+    rule.only = std::move(only);
+    return rule;
+}
 
 const SizeRule *sizeRuleFor(const std::string &encoder)
 {
     static const std::map<std::string, SizeRule> rules = {
-        {"libx264", {2, 2, 0, {}}},       // "width not divisible by 2" (4:2:0)
-        {"libxvid", {2, 2, 0, {}}},       // "Could not create encoder reference"
-        {"wmv1", {2, 1, 0, {}}},          // "width must be multiple of 2"; any height
-        {"wmv2", {2, 1, 0, {}}},
-        {"rv20", {4, 4, 0, {}}},          // "width and height must be a multiple of 4"
-        {"rv10", {16, 16, 0, {}}},        // "... a multiple of 16"
-        {"mpeg1video", {1, 1, 4095, {}}}, // "does not support resolutions above 4095x4095"
-        {"mpeg4", {1, 1, 8191, {}}},      // "dimensions too large for MPEG-4" from 8192 on
+        {"libx264", steps(2, 2)}, // "width not divisible by 2" (4:2:0)
+        // "must be an integer multiple of the specified chroma subsampling";
+        // "Image size is too small" below 16x16
+        {"libx265", steps(2, 2, 16)},
+        {"libxvid", steps(2, 2)}, // "Could not create encoder reference"
+        {"wmv1", steps(2, 1)},    // "width must be multiple of 2"; any height
+        {"wmv2", steps(2, 1)},
+        {"rv20", steps(4, 4)},    // "width and height must be a multiple of 4"
+        // "... a multiple of 16"; from 4096 macroblocks on no picture is encoded
+        // ("Error submitting video frame to the encoder")
+        {"rv10", macroblocks(4095)},
+        {"mpeg1video", box(1, 4095, 4095)}, // "does not support resolutions above 4095x4095"
+        {"mpeg4", box(1, 8191, 8191)},      // "dimensions too large for MPEG-4" from 8192 on
+        // "must be a multiple of 4"; "H.263 does not support resolutions above 2048x1152"
+        {"h263p", box(4, 2048, 1152)},
         // "Valid sizes are 128x96, 176x144, 352x288, 704x576, and 1408x1152"
-        {"h263", {1, 1, 0, {{128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}}}},
+        {"h263", sizes({{128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}})},
+        // "The specified picture size of 320x240 is not valid for the H.261 codec"
+        {"h261", sizes({{176, 144}, {352, 288}})},
     };
     const auto it = rules.find(encoder);
     return it != rules.end() ? &it->second : nullptr;
 }
 
-// ffmpeg's size abbreviations (ffmpeg-utils, "Video size").
+// A number as strtol reads it: blanks before it and a sign allowed, no
+// digits read as 0 with nothing taken; past the range of a long, its bound.
+long long readLong(const std::string &text, std::size_t &at)
+{
+    std::size_t k = at;
+    while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k])))
+        ++k;
+    const bool negative = k < text.size() && text[k] == '-';
+    if (k < text.size() && (text[k] == '+' || text[k] == '-'))
+        ++k;
+    if (k >= text.size() || !std::isdigit(static_cast<unsigned char>(text[k])))
+        return 0;
+    unsigned long long magnitude = 0;
+    bool over = false;
+    for (; k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])); ++k) {
+        if (magnitude > (ULLONG_MAX - 9) / 10)
+            over = true;
+        else
+            magnitude = magnitude * 10 + unsigned(text[k] - '0');
+    }
+    at = k;
+    if (negative)
+        return over || magnitude > (unsigned long long)LLONG_MAX + 1 ? LLONG_MIN : (long long)(0 - magnitude);
+    return over || magnitude > (unsigned long long)LLONG_MAX ? LLONG_MAX : (long long)magnitude;
+}
+
+// A size as ffmpeg reads it (av_parse_video_size, tried against ffmpeg
+// itself): one of its names (ffmpeg-utils, "Video size"; exact case), or a
+// number, any one character ("x", "X", ":"), a number and nothing after; each
+// number read as strtol reads it ("000321", " 321", "+321") and kept in an
+// int as ffmpeg keeps it (4294967616 is 320). No size when a side is not
+// above 0: ffmpeg refuses that itself.
 std::optional<std::pair<int, int>> parseSize(const std::string &value)
 {
     static const std::map<std::string, std::pair<int, int>> names = {
@@ -213,21 +300,14 @@ std::optional<std::pair<int, int>> parseSize(const std::string &value)
     };
     if (const auto it = names.find(value); it != names.end())
         return it->second;
-    const auto x = value.find('x');
-    if (x == std::string::npos || x == 0 || x + 1 == value.size() || x > 5 || value.size() - x - 1 > 5)
+    std::size_t at = 0;
+    const int width = int(readLong(value, at)); // as C keeps a long in an int: its low 32 bits
+    if (at < value.size())
+        ++at;
+    const int height = int(readLong(value, at));
+    if (at != value.size() || width <= 0 || height <= 0)
         return std::nullopt;
-    int size[2] = {0, 0};
-    const std::string parts[2] = {value.substr(0, x), value.substr(x + 1)};
-    for (int k = 0; k < 2; ++k) {
-        for (char c : parts[k]) {
-            if (!std::isdigit(static_cast<unsigned char>(c)))
-                return std::nullopt;
-            size[k] = size[k] * 10 + (c - '0');
-        }
-        if (size[k] == 0)
-            return std::nullopt;
-    }
-    return std::make_pair(size[0], size[1]);
+    return std::make_pair(width, height);
 }
 
 // Of a fixed set of sizes, the one nearest in picture area (by ratio; a tie
@@ -235,8 +315,8 @@ std::optional<std::pair<int, int>> parseSize(const std::string &value)
 // mean of their areas, as in the scale filter that scaleFilter writes.
 std::pair<int, int> nearestListed(const std::vector<std::pair<int, int>> &sizes, int w, int h)
 {
-    // A side of up to 99999 makes an area of about 10^10, whose square is
-    // past 64 bits: area^2 < a*b is tested as area <= (a*b - 1) / area.
+    // Sides of up to 2^31 make an area of up to 2^62, whose square is past
+    // 64 bits: area^2 < a*b is tested as area <= (a*b - 1) / area.
     const std::uint64_t area = std::uint64_t(w) * std::uint64_t(h);
     for (std::size_t k = 0; k + 1 < sizes.size(); ++k) {
         const std::uint64_t a = std::uint64_t(sizes[k].first) * std::uint64_t(sizes[k].second);
@@ -247,29 +327,59 @@ std::pair<int, int> nearestListed(const std::vector<std::pair<int, int>> &sizes,
     return sizes.back();
 }
 
-int stepped(int v, int step)
+int smallestSide(const SizeRule &rule, int step)
 {
-    return std::max(step, (v + step / 2) / step * step);
+    return std::max(step, rule.minSide);
 }
 
-// The size nearest to w x h that the rule takes: each side to its nearest
-// allowed multiple (half a step rounds up), a picture too large shrunk as a
-// whole to the largest that fits, aspect kept, or the nearest listed size.
+// The nearest multiple of `step` (half a step rounds up), at least `least`;
+// one step less where that would be past what an int holds.
+int stepped(int v, int step, int least)
+{
+    std::int64_t r = (std::int64_t(v) + step / 2) / step * step;
+    if (r > INT_MAX)
+        r -= step;
+    return int(std::max<std::int64_t>(least, r));
+}
+
+// The macroblock rule's shrink, in the very steps of the scale filter's
+// expression (macroblockFilter): the area scaled down to the largest the
+// encoder takes, each side to its nearest 16, the height then cut to what
+// the width leaves.
+std::pair<int, int> macroblockShrink(int limit, int w, int h)
+{
+    const double s = std::sqrt(double(limit) * 256 / (double(w) * double(h)));
+    const int fw = int(std::max(16.0, std::min(std::round(double(w) * s / 16) * 16, double(limit) * 16)));
+    const int fh = int(std::max(16.0, std::min(std::round(double(h) * s / 16) * 16, std::trunc(limit / (fw / 16.0)) * 16)));
+    return {fw, fh};
+}
+
+// The size nearest to w x h that the rule takes: the nearest listed size, or
+// a picture too large shrunk as a whole to the largest that fits, aspect
+// kept, then each side to its nearest allowed multiple (half a step rounds
+// up), and a picture of too many macroblocks shrunk as a whole again.
 std::pair<int, int> fittedSize(const SizeRule &rule, int w, int h)
 {
     if (!rule.only.empty())
         return nearestListed(rule.only, w, h);
-    if (rule.maxSide > 0) {
+    if (rule.maxWidth > 0) {
         // As the scale filter's force_original_aspect_ratio=decrease rounds;
         // a thin strip (99999x1) keeps a side of one pixel, never none.
         const auto rescale = [](std::int64_t a, std::int64_t b, std::int64_t c) {
-            return std::max(1, int((a * b + c / 2) / c));
+            return int(std::max<std::int64_t>(1, (a * b + c / 2) / c));
         };
-        const int boxW = std::min(w, rule.maxSide);
-        const int boxH = std::min(h, rule.maxSide);
-        return {std::min(boxW, rescale(boxH, w, h)), std::min(boxH, rescale(boxW, h, w))};
+        const int boxW = std::min(w, rule.maxWidth);
+        const int boxH = std::min(h, rule.maxHeight);
+        const int shrunkW = std::min(boxW, rescale(boxH, w, h));
+        const int shrunkH = std::min(boxH, rescale(boxW, h, w));
+        w = shrunkW;
+        h = shrunkH;
     }
-    return {stepped(w, rule.widthStep), stepped(h, rule.heightStep)};
+    const int fw = stepped(w, rule.widthStep, smallestSide(rule, rule.widthStep));
+    const int fh = stepped(h, rule.heightStep, smallestSide(rule, rule.heightStep));
+    if (rule.maxMacroblocks > 0 && std::int64_t(fw / 16) * (fh / 16) > rule.maxMacroblocks)
+        return macroblockShrink(rule.maxMacroblocks, w, h);
+    return {fw, fh};
 }
 
 // The same choice as fittedSize, as a scale filter for a picture whose size
@@ -278,6 +388,27 @@ std::pair<int, int> fittedSize(const SizeRule &rule, int w, int h)
 // unscaled, and keeps the display aspect in the sample aspect ratio.
 std::string scaleFilter(const SizeRule &rule)
 {
+    const auto side = [&](const std::string &in, int step) -> std::string {
+        const int least = smallestSide(rule, step);
+        if (step == 1 && least == 1)
+            return in;
+        const std::string s = std::to_string(step);
+        return "max(" + std::to_string(least) + ",round(" + in + "/" + s + ")*" + s + ")";
+    };
+    if (rule.maxMacroblocks > 0) {
+        // Each side to its nearest 16 while the picture stays within the
+        // limit; past it the shrink of macroblockShrink.
+        const std::string limit = std::to_string(rule.maxMacroblocks);
+        const std::string area = std::to_string(rule.maxMacroblocks * 256);
+        const std::string w = side("iw", 16), h = side("ih", 16);
+        const std::string fits = "lte(" + w + "*" + h + "," + area + ")";
+        const std::string s = "sqrt(" + area + "/(iw*ih))";
+        const std::string shrunkW =
+            "max(16,min(round(iw*" + s + "/16)*16," + std::to_string(rule.maxMacroblocks * 16) + "))";
+        const std::string shrunkH =
+            "max(16,min(round(ih*" + s + "/16)*16,trunc(" + limit + "/(" + shrunkW + "/16))*16))";
+        return "scale='if(" + fits + "," + w + "," + shrunkW + ")':'if(" + fits + "," + h + "," + shrunkH + ")'";
+    }
     if (!rule.only.empty()) {
         // Nearest in area by ratio: the threshold between two neighbours is
         // the geometric mean of their areas.
@@ -294,17 +425,18 @@ std::string scaleFilter(const SizeRule &rule)
         h += std::to_string(rule.only.back().second) + close;
         return "scale='" + w + "':'" + h + "'";
     }
-    if (rule.maxSide > 0) {
-        const std::string max = std::to_string(rule.maxSide);
-        return "scale='min(iw," + max + ")':'min(ih," + max + ")':force_original_aspect_ratio=decrease";
+    // A picture too large shrinks first; a second scale then puts each side
+    // on its step (it passes a picture already there through unscaled).
+    std::string filter;
+    if (rule.maxWidth > 0)
+        filter = "scale='min(iw," + std::to_string(rule.maxWidth) + ")':'min(ih," + std::to_string(rule.maxHeight)
+                 + ")':force_original_aspect_ratio=decrease";
+    const std::string w = side("iw", rule.widthStep), h = side("ih", rule.heightStep);
+    if (w != "iw" || h != "ih") {
+        const auto quoted = [](const std::string &e) { return e == "iw" || e == "ih" ? e : "'" + e + "'"; };
+        filter += (filter.empty() ? "" : ",") + std::string("scale=") + quoted(w) + ":" + quoted(h);
     }
-    const auto side = [](const std::string &in, int step) -> std::string {
-        if (step == 1)
-            return in;
-        const std::string s = std::to_string(step);
-        return "'max(" + s + ",round(" + in + "/" + s + ")*" + s + ")'";
-    };
-    return "scale=" + side("iw", rule.widthStep) + ":" + side("ih", rule.heightStep);
+    return filter;
 }
 
 // Options of today's spelling that set the picture's filters themselves;
@@ -409,7 +541,15 @@ struct Decisions {
     std::string fittedSize;   // its replacement, when the encoder refuses it
     std::string filters;      // the -vf written after the output's options
     bool sameQuality = false;
+    bool aacForAmr = false;   // the container's own AMR-NB is asked for by naming no audio codec
 };
+
+// Whether `option` names the output's audio codec, in either spelling.
+bool namesAudioCodec(const std::string &option)
+{
+    return option == "-acodec" || option == "-c" || option == "-codec" || option.rfind("-c:a", 0) == 0
+           || option.rfind("-codec:a", 0) == 0;
+}
 
 std::optional<CommandLine> parse(const std::vector<std::string> &args, std::string &error)
 {
@@ -460,9 +600,11 @@ std::optional<CommandLine> parse(const std::vector<std::string> &args, std::stri
 Decisions decide(const CommandLine &line)
 {
     std::string videoCodec, format;
-    bool ownGraph = false, noVideo = false, target = false;
+    bool ownGraph = false, noVideo = false, target = false, audioCodec = false, noAudio = false;
     Decisions d;
     for (const Option &o : line.outputPart) {
+        audioCodec = audioCodec || namesAudioCodec(o.name);
+        noAudio = noAudio || o.name == "-an";
         if (o.name == "-vcodec")
             videoCodec = videoEncoder(o.value);
         else if (o.name == "-f")
@@ -480,6 +622,8 @@ Decisions decide(const CommandLine &line)
     d.dropQuantiser = isX264(d.encoder);
     d.aacToMp2 = kind.mpegProgram;
     d.audioOnly = kind.audioOnly;
+    // As a named amr_nb is: AAC in the same container.
+    d.aacForAmr = kind.amrAudio && !audioCodec && !noAudio && !target;
     if (d.audioOnly)
         return d;
 
@@ -585,6 +729,8 @@ Translation translate(const std::vector<std::string> &args)
                 t.arguments.insert(t.arguments.end(), {"-q:v", "2"});
         }
     }
+    if (d.aacForAmr)
+        t.arguments.insert(t.arguments.end(), {"-c:a", "aac"});
     t.arguments.push_back(output);
     t.ok = true;
     return t;

@@ -335,7 +335,6 @@ bool prepareOutput(wqas::Translation &t, OutputPlan &plan)
     // Without /proc the encoder is given the full path, which fits while the
     // output's path is a little shorter than the limit.
     plan.encoderName = plan.byPath() ? plan.temporaryPath()
-                       : plan.folder->fd() == AT_FDCWD ? plan.temporaryName
                        : ::access("/proc/self/fd", X_OK) == 0
                            ? "/proc/self/fd/" + std::to_string(kEncoderFolder) + "/" + plan.temporaryName
                            : plan.temporaryPath();

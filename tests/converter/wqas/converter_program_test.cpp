@@ -25,6 +25,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -385,6 +386,113 @@ TEST_F(ConverterProgram, AnOutputJustUnderThePathLimitIsWrittenWhereFfmpegAloneW
             EXPECT_TRUE(filesIn(where).isEmpty()) << filesIn(where).join(',').toStdString();
         }
         ::unlink(path.c_str());
+    }
+}
+
+// Run inside the save folder with a bare output name, as a user types it, the
+// converter writes there.
+TEST_F(ConverterProgram, ABareOutputNameIsWrittenInTheCurrentFolder)
+{
+    ASSERT_TRUE(vidmora::test::makeFlv(folder + "/clip.flv", 1));
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(converterProgram(), {"-i", "clip.flv", "-y", "out.avi"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_EQ(vidmora::test::probeMedia(folder + "/out.avi").formatName, "avi");
+    EXPECT_EQ(filesIn(folder).join(',').toStdString(), "clip.flv,out.avi");
+}
+
+// An output folder that is missing when the converter starts and appears
+// while the encoder still waits for its input (a FIFO nobody writes yet) gets
+// the output; one that never appears gets nothing. Either way the exit status
+// says what happened.
+TEST_F(ConverterProgram, AnOutputFolderThatAppearsAfterTheStartGetsTheOutput)
+{
+    const QString src = dir.path() + "/clip.flv";
+    ASSERT_TRUE(vidmora::test::makeFlv(src, 1));
+    const QByteArray bytes = vidmora::test::readFile(src);
+    for (const bool appears : {true, false}) {
+        SCOPED_TRACE(appears ? "the folder appears" : "the folder stays missing");
+        const QString fifo = dir.path() + (appears ? "/in-a.fifo" : "/in-b.fifo");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0) << std::strerror(errno);
+        const QString where = dir.path() + (appears ? "/late-a" : "/late-b") + "/Vidmora";
+        QProcess p;
+        p.start(converterProgram(), {"-i", fifo, "-y", where + "/clip.avi"});
+        ASSERT_TRUE(p.waitForStarted());
+        // A writer's end opens once the encoder has opened the FIFO to read:
+        // by then the converter has looked for the folder and not found it.
+        int writer = -1;
+        ASSERT_TRUE(waitUntil([&] {
+            writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return writer >= 0 || p.state() == QProcess::NotRunning;
+        }, 60000));
+        ASSERT_GE(writer, 0) << "the converter ended before the encoder read its input";
+        ASSERT_EQ(::fcntl(writer, F_SETFL, 0), 0);
+        if (appears) {
+            ASSERT_TRUE(QDir().mkpath(where));
+        }
+        // An encoder that gives up reading must not end the test with SIGPIPE.
+        const auto previous = ::signal(SIGPIPE, SIG_IGN);
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(writer, bytes.constData() + at, std::size_t(bytes.size() - at));
+            if (n <= 0)
+                break; // the encoder gave up reading
+            at += n;
+        }
+        ::close(writer);
+        ::signal(SIGPIPE, previous);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        if (appears) {
+            EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+            EXPECT_EQ(filesIn(where).join(',').toStdString(), "clip.avi") << "the output, not only the temporary file";
+            EXPECT_EQ(vidmora::test::probeMedia(where + "/clip.avi").formatName, "avi");
+        } else {
+            EXPECT_NE(p.exitCode(), 0);
+            EXPECT_FALSE(QFileInfo::exists(where));
+        }
+    }
+}
+
+// Encoders that take only some picture sizes, reached by a size in any
+// spelling ffmpeg reads, by name or as a container's own: the real ffmpeg
+// makes the file, at the nearest size the encoder takes.
+TEST_F(ConverterProgram, EveryEncoderWithASizeRuleGetsASizeItTakes)
+{
+    const QString odd = dir.path() + "/odd.flv", full = dir.path() + "/1080p.flv";
+    ASSERT_TRUE(vidmora::test::makeFlv(odd, 1, 321, 241));
+    ASSERT_TRUE(vidmora::test::makeFlv(full, 1, 1920, 1080));
+    struct Case {
+        QString source;
+        QStringList options;
+        const char *output;
+        int width, height;
+        QStringList codecs;
+        bool clean = true; // decoded without a word (H.261 has no key frames: its decoder always warns)
+    } cases[] = {
+        {odd, {"-vcodec", "h264", "-s", "321:241"}, "a.avi", 322, 242, {"h264", "mp3"}},
+        {odd, {"-vcodec", "h264", "-s", "000321X241"}, "b.avi", 322, 242, {"h264", "mp3"}},
+        {odd, {"-vcodec", "h265"}, "c.mkv", 322, 242, {"hevc", "vorbis"}},
+        {odd, {"-vcodec", "h263p"}, "d.avi", 320, 240, {"h263", "mp3"}}, // H.263+ in AVI
+        {odd, {"-vcodec", "h261"}, "e.avi", 352, 288, {"h261", "mp3"}, false},
+        {odd, {}, "f.h264", 322, 242, {"h264"}},
+        {odd, {"-f", "mpeg1video", "-t", "0.2", "-s", "5000x3000"}, "g.m1v", 4095, 2457, {"mpeg1video"}},
+        {full, {}, "h.rm", 1360, 768, {"rv10", "ac3"}},
+        {odd, {}, "i.3gp", 352, 288, {"h263", "aac"}}, // no AMR encoder: AAC
+        {odd, {}, "j.3g2", 352, 288, {"h263", "aac"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.output);
+        const QString out = folder + "/" + c.output;
+        QProcess p;
+        p.start(converterProgram(), QStringList({"-i", c.source, "-y"}) << c.options << out);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+        const vidmora::test::MediaInfo media = vidmora::test::probeMedia(out);
+        EXPECT_EQ(media.codecs.join(',').toStdString(), c.codecs.join(',').toStdString());
+        EXPECT_EQ(media.width, c.width);
+        EXPECT_EQ(media.height, c.height);
+        EXPECT_TRUE(media.decodes || !c.clean);
     }
 }
 

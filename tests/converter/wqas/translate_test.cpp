@@ -29,7 +29,19 @@ std::string joined(const std::vector<std::string> &v)
 #define RV20_SCALE "scale='max(4,round(iw/4)*4)':'max(4,round(ih/4)*4)'"
 #define WMV2_SCALE "scale='max(2,round(iw/2)*2)':ih"
 #define X264_SCALE "scale='max(2,round(iw/2)*2)':'max(2,round(ih/2)*2)'"
-#define RV10_SCALE "scale='max(16,round(iw/16)*16)':'max(16,round(ih/16)*16)'"
+// RealVideo 1 also takes at most 4095 macroblocks: past that the picture
+// shrinks as a whole.
+#define RV10_FITS "lte(max(16,round(iw/16)*16)*max(16,round(ih/16)*16),1048320)"
+#define RV10_W "max(16,min(round(iw*sqrt(1048320/(iw*ih))/16)*16,65520))"
+#define RV10_SCALE                                                                                                  \
+    "scale='if(" RV10_FITS ",max(16,round(iw/16)*16)," RV10_W ")':'if(" RV10_FITS                                  \
+    ",max(16,round(ih/16)*16),max(16,min(round(ih*sqrt(1048320/(iw*ih))/16)*16,trunc(4095/(" RV10_W                 \
+    "/16))*16)))'"
+#define X265_SCALE "scale='max(16,round(iw/2)*2)':'max(16,round(ih/2)*2)'"
+#define H263P_SCALE                                                                                                 \
+    "scale='min(iw,2048)':'min(ih,1152)':force_original_aspect_ratio=decrease,"                                    \
+    "scale='max(4,round(iw/4)*4)':'max(4,round(ih/4)*4)'"
+#define H261_SCALE "scale='if(lt(iw*ih,50688),176,352)':'if(lt(iw*ih,50688),144,288)'"
 #define MPEG1_SCALE "scale='min(iw,4095)':'min(ih,4095)':force_original_aspect_ratio=decrease"
 #define MPEG4_SCALE "scale='min(iw,8191)':'min(ih,8191)':force_original_aspect_ratio=decrease"
 #define H263_SCALE                                                                                                  \
@@ -78,6 +90,14 @@ TEST(Translate, OptionsOfTheDayBecomeTodays)
          "-i in.flv -tag:v DIVX -tag:a 0055 -target vcd -b:v 800000 -b:a 128k out.mpg"},
         // Without -y nothing is overwritten; input options stay before the input.
         {"-ss 5 -i in.flv -t 2 out.flv", "-ss 5 -i in.flv -t 2 out.flv"},
+        // 3GPP's own audio codec is AMR-NB, which Debian's ffmpeg cannot write:
+        // AAC as for a named amr_nb, unless an audio codec is named or there is no sound.
+        {"-i in.flv -y -vcodec mpeg4 -s 176x144 out.3g2", "-i in.flv -y -c:v mpeg4 -s 176x144 -c:a aac out.3g2"},
+        {"-i in.flv -y -vcodec h263 -s qcif -f 3gp out.bin",
+         "-i in.flv -y -c:v h263 -s qcif -f 3gp -c:a aac out.bin"},
+        {"-i in.flv -y -vcodec h263 -s qcif -acodec copy out.3gp", "-i in.flv -y -c:v h263 -s qcif -c:a copy out.3gp"},
+        {"-i in.flv -y -vcodec h263 -s qcif -c:a libopus out.3gp", "-i in.flv -y -c:v h263 -s qcif -c:a libopus out.3gp"},
+        {"-i in.flv -y -vcodec h263 -s qcif -an out.3gp", "-i in.flv -y -c:v h263 -s qcif -an out.3gp"},
         // Options this table does not know pass unchanged, with their value.
         {"-i in.flv -newopt 3 -flag -vcodec mpeg4 -s 320x240 out.avi",
          "-i in.flv -newopt 3 -flag -c:v mpeg4 -s 320x240 out.avi"},
@@ -118,16 +138,18 @@ TEST(Translate, PictureSizesAnEncoderRefusesBecomeTheNearestItTakes)
         {"-i in.flv -y -s 321x241 out.mov", "-i in.flv -y -s 322x242 out.mov"},
         {"-i in.flv -y -vcodec xvid -s 161x113 out.avi", "-i in.flv -y -c:v libxvid -s 162x114 out.avi"},
         // H.263 takes five sizes: the nearest in area, a name of ffmpeg's read as its size.
-        {"-i in.flv -y -vcodec h263 -s 320x240 out.3gp", "-i in.flv -y -c:v h263 -s 352x288 out.3gp"},
-        {"-i in.flv -y -vcodec h263 -s qvga out.3gp", "-i in.flv -y -c:v h263 -s 352x288 out.3gp"},
-        {"-i in.flv -y -vcodec h263 -s 160x120 out.3gp", "-i in.flv -y -c:v h263 -s 176x144 out.3gp"},
-        {"-i in.flv -y -vcodec h263 -s 150x100 out.3gp", "-i in.flv -y -c:v h263 -s 128x96 out.3gp"},
-        {"-i in.flv -y -vcodec h263 -s 4000x3000 out.3gp", "-i in.flv -y -c:v h263 -s 1408x1152 out.3gp"},
+        {"-i in.flv -y -vcodec h263 -s 320x240 out.3gp", "-i in.flv -y -c:v h263 -s 352x288 -c:a aac out.3gp"},
+        {"-i in.flv -y -vcodec h263 -s qvga out.3gp", "-i in.flv -y -c:v h263 -s 352x288 -c:a aac out.3gp"},
+        {"-i in.flv -y -vcodec h263 -s 160x120 out.3gp", "-i in.flv -y -c:v h263 -s 176x144 -c:a aac out.3gp"},
+        {"-i in.flv -y -vcodec h263 -s 150x100 out.3gp", "-i in.flv -y -c:v h263 -s 128x96 -c:a aac out.3gp"},
+        {"-i in.flv -y -vcodec h263 -s 4000x3000 out.3gp", "-i in.flv -y -c:v h263 -s 1408x1152 -c:a aac out.3gp"},
         // The largest and thinnest sizes the line can ask for: nothing overflows, no side becomes 0.
-        {"-i in.flv -y -vcodec h263 -s 60000x60000 out.3gp", "-i in.flv -y -c:v h263 -s 1408x1152 out.3gp"},
-        {"-i in.flv -y -vcodec h263 -s 99999x99999 out.3gp", "-i in.flv -y -c:v h263 -s 1408x1152 out.3gp"},
-        {"-i in.flv -y -vcodec h263 -s 99999x1 out.3gp", "-i in.flv -y -c:v h263 -s 352x288 out.3gp"},
-        {"-i in.flv -y -vcodec h263 -s 1x1 out.3gp", "-i in.flv -y -c:v h263 -s 128x96 out.3gp"},
+        {"-i in.flv -y -vcodec h263 -s 60000x60000 out.3gp", "-i in.flv -y -c:v h263 -s 1408x1152 -c:a aac out.3gp"},
+        // An area of 2^32, whose square is 2^64: 0 in 64 bits.
+        {"-i in.flv -y -vcodec h263 -s 65536x65536 out.3gp", "-i in.flv -y -c:v h263 -s 1408x1152 -c:a aac out.3gp"},
+        {"-i in.flv -y -vcodec h263 -s 99999x99999 out.3gp", "-i in.flv -y -c:v h263 -s 1408x1152 -c:a aac out.3gp"},
+        {"-i in.flv -y -vcodec h263 -s 99999x1 out.3gp", "-i in.flv -y -c:v h263 -s 352x288 -c:a aac out.3gp"},
+        {"-i in.flv -y -vcodec h263 -s 1x1 out.3gp", "-i in.flv -y -c:v h263 -s 128x96 -c:a aac out.3gp"},
         {"-i in.flv -y -vcodec mpeg1video -s 99999x1 out.mpg", "-i in.flv -y -c:v mpeg1video -s 4095x1 out.mpg"},
         {"-i in.flv -y -vcodec mpeg1video -s 1x99999 out.mpg", "-i in.flv -y -c:v mpeg1video -s 1x4095 out.mpg"},
         {"-i in.flv -y -vcodec mpeg4 -s 99999x99999 out.avi", "-i in.flv -y -c:v mpeg4 -s 8191x8191 out.avi"},
@@ -140,11 +162,60 @@ TEST(Translate, PictureSizesAnEncoderRefusesBecomeTheNearestItTakes)
         // A size the encoder takes, or one not read here, passes as it is.
         {"-i in.flv -y -vcodec rv20 -s 320x240 out.rm", "-i in.flv -y -c:v rv20 -s 320x240 out.rm"},
         {"-i in.flv -y -vcodec wmv2 -s 322x241 out.wmv", "-i in.flv -y -c:v wmv2 -s 322x241 out.wmv"},
-        {"-i in.flv -y -vcodec h263 -s 176x144 out.3gp", "-i in.flv -y -c:v h263 -s 176x144 out.3gp"},
-        {"-i in.flv -y -vcodec h263 -s cif out.3gp", "-i in.flv -y -c:v h263 -s cif out.3gp"},
+        {"-i in.flv -y -vcodec h263 -s 176x144 out.3gp", "-i in.flv -y -c:v h263 -s 176x144 -c:a aac out.3gp"},
+        {"-i in.flv -y -vcodec h263 -s cif out.3gp", "-i in.flv -y -c:v h263 -s cif -c:a aac out.3gp"},
         {"-i in.flv -y -vcodec mpeg4 -s 321x241 out.avi", "-i in.flv -y -c:v mpeg4 -s 321x241 out.avi"},
         {"-i in.flv -y -vcodec rv20 -s big out.rm", "-i in.flv -y -c:v rv20 -s big out.rm"},
         {"-i in.flv -y -vcodec rv20 -s 0x240 out.rm", "-i in.flv -y -c:v rv20 -s 0x240 out.rm"},
+        // Every spelling of a size that ffmpeg reads: any one character between
+        // the sides, blanks, signs and zeros before a number, a number kept in
+        // an int as ffmpeg keeps it (2^32 + 321 is 321), and its names.
+        {"-i in.flv -y -vcodec h264 -s 321:241 out.avi", "-i in.flv -y -c:v libx264 -s 322x242 out.avi"},
+        {"-i in.flv -y -vcodec h264 -s 321X241 out.avi", "-i in.flv -y -c:v libx264 -s 322x242 out.avi"},
+        {"-i in.flv -y -vcodec h264 -s 000321x241 out.avi", "-i in.flv -y -c:v libx264 -s 322x242 out.avi"},
+        {"-i in.flv -y -vcodec h264 -s +321,+241 out.avi", "-i in.flv -y -c:v libx264 -s 322x242 out.avi"},
+        {"-i in.flv -y -vcodec h264 -s 4294967617x241 out.avi", "-i in.flv -y -c:v libx264 -s 322x242 out.avi"},
+        {"-i in.flv -y -vcodec rv10 -s wvga out.rm", "-i in.flv -y -c:v rv10 -s 848x480 out.rm"},
+        // What ffmpeg does not read as a size stays for ffmpeg to refuse.
+        {"-i in.flv -y -vcodec h264 -s QVGA out.avi", "-i in.flv -y -c:v libx264 -s QVGA out.avi"},
+        {"-i in.flv -y -vcodec h264 -s 321x241x out.avi", "-i in.flv -y -c:v libx264 -s 321x241x out.avi"},
+        {"-i in.flv -y -vcodec h264 -s 321 out.avi", "-i in.flv -y -c:v libx264 -s 321 out.avi"},
+        {"-i in.flv -y -vcodec h264 -s 2147483649x241 out.avi", "-i in.flv -y -c:v libx264 -s 2147483649x241 out.avi"},
+        {"-i in.flv -y -vcodec h264 -s 99999999999999999999x241 out.avi",
+         "-i in.flv -y -c:v libx264 -s 99999999999999999999x241 out.avi"},
+        // x265: even sides of at least 16.
+        {"-i in.flv -y -vcodec h265 -s 321x241 out.mkv", "-i in.flv -y -c:v libx265 -s 322x242 out.mkv"},
+        {"-i in.flv -y -vcodec libx265 -s 8x8 out.mkv", "-i in.flv -y -c:v libx265 -s 16x16 out.mkv"},
+        {"-i in.flv -y -vcodec h265 out.mkv", "-i in.flv -y -c:v libx265 -vf " X265_SCALE " out.mkv"},
+        // H.263+: multiples of 4 up to 2048x1152.
+        {"-i in.flv -y -vcodec h263p -s 321x241 out.avi", "-i in.flv -y -c:v h263p -s 320x240 out.avi"},
+        {"-i in.flv -y -vcodec h263p -s 2x2 out.avi", "-i in.flv -y -c:v h263p -s 4x4 out.avi"},
+        {"-i in.flv -y -vcodec h263p -s 4000x3000 out.avi", "-i in.flv -y -c:v h263p -s 1536x1152 out.avi"},
+        {"-i in.flv -y -vcodec h263p -s 1080x1920 out.avi", "-i in.flv -y -c:v h263p -s 648x1152 out.avi"},
+        {"-i in.flv -y -vcodec h263p out.avi", "-i in.flv -y -c:v h263p -vf " H263P_SCALE " out.avi"},
+        // H.261: two sizes.
+        {"-i in.flv -y -vcodec h261 -s 321x241 out.avi", "-i in.flv -y -c:v h261 -s 352x288 out.avi"},
+        {"-i in.flv -y -vcodec h261 -s 160x120 out.avi", "-i in.flv -y -c:v h261 -s 176x144 out.avi"},
+        {"-i in.flv -y -vcodec h261 out.avi", "-i in.flv -y -c:v h261 -vf " H261_SCALE " out.avi"},
+        // RealVideo 1: below 4096 macroblocks, or the picture shrinks as a whole.
+        {"-i in.flv -y -s 1920x1080 out.rm", "-i in.flv -y -s 1360x768 out.rm"},
+        {"-i in.flv -y -s 1024x1016 out.rm", "-i in.flv -y -s 1024x1008 out.rm"},
+        {"-i in.flv -y -s 4080x16 out.rm", "-i in.flv -y -s 4080x16 out.rm"},
+        {"-i in.flv -y -s 99999x1 out.rm", "-i in.flv -y -s 65520x16 out.rm"},
+        {"-i in.flv -y -s 1x99999 out.rm", "-i in.flv -y -s 16x65520 out.rm"},
+        {"-i in.flv -y -s 2147483647x2147483647 out.rm", "-i in.flv -y -s 1024x1008 out.rm"},
+        // The containers' own encoders.
+        {"-i in.flv -y k.h264", "-i in.flv -y -vf " X264_SCALE " k.h264"},
+        {"-i in.flv -y -f h264 k.bin", "-i in.flv -y -f h264 -vf " X264_SCALE " k.bin"},
+        {"-i in.flv -y -f mpeg1video -s 5000x3000 k.bin", "-i in.flv -y -f mpeg1video -s 4095x2457 k.bin"},
+        {"-i in.flv -y k.265", "-i in.flv -y -vf " X265_SCALE " k.265"},
+        {"-i in.flv -y -f hevc k.bin", "-i in.flv -y -f hevc -vf " X265_SCALE " k.bin"},
+        {"-i in.flv -y k.h261", "-i in.flv -y -vf " H261_SCALE " k.h261"},
+        {"-i in.flv -y -f h263 k.bin", "-i in.flv -y -f h263 -vf " H263_SCALE " k.bin"},
+        {"-i in.flv -y k.nut", "-i in.flv -y -vf " MPEG4_SCALE " k.nut"},
+        {"-i in.flv -y k.f4v", "-i in.flv -y -vf " X264_SCALE " k.f4v"},
+        {"-i in.flv -y k.m4b", "-i in.flv -y -vf " X264_SCALE " k.m4b"},
+        {"-i in.flv -y k.ra", "-i in.flv -y -vf " RV10_SCALE " k.ra"},
         // The last -s counts; one before the input describes the input.
         {"-i in.flv -y -vcodec rv20 -s 320x240 -s 321x241 out.rm",
          "-i in.flv -y -c:v rv20 -s 320x240 -s 320x240 out.rm"},
@@ -163,7 +234,7 @@ TEST(Translate, PictureSizesAnEncoderRefusesBecomeTheNearestItTakes)
         {"-i in.flv -y -f matroska out.video", "-i in.flv -y -f matroska -vf " X264_SCALE " out.video"},
         {"-i in.flv -y -vcodec xvid out.avi", "-i in.flv -y -c:v libxvid -vf " X264_SCALE " out.avi"},
         {"-i in.flv -y out.rm", "-i in.flv -y -vf " RV10_SCALE " out.rm"},
-        {"-i in.flv -y out.3gp", "-i in.flv -y -vf " H263_SCALE " out.3gp"},
+        {"-i in.flv -y out.3gp", "-i in.flv -y -vf " H263_SCALE " -c:a aac out.3gp"},
         // No picture to size, a standard's own size, or a filter graph the caller builds.
         {"-i in.flv -y -vcodec copy out.rm", "-i in.flv -y -c:v copy out.rm"},
         {"-i in.flv -y -vn out.rm", "-i in.flv -y -vn out.rm"},
@@ -175,7 +246,7 @@ TEST(Translate, PictureSizesAnEncoderRefusesBecomeTheNearestItTakes)
          "-i in.flv -y -c:v rv20 -filter_complex [0:v]scale=320:240 out.rm"},
         // Encoders that take every size: nothing added.
         {"-i in.flv -y out.wmv", "-i in.flv -y out.wmv"},
-        {"-i in.flv -y -vcodec mpeg4 -s 321x241 out.3g2", "-i in.flv -y -c:v mpeg4 -s 321x241 out.3g2"},
+        {"-i in.flv -y -vcodec mpeg4 -s 321x241 out.3g2", "-i in.flv -y -c:v mpeg4 -s 321x241 -c:a aac out.3g2"},
     };
     for (const Case &c : cases) {
         const wqas::Translation t = wqas::translate(words(c.old));
