@@ -353,17 +353,18 @@ void Form1::SetStatus(const QString &Text)
 
 void Form1::applyMoment(Moment moment)
 {
-    const MomentRow row = m_run.at(moment);
-    auto apply = [](QWidget *control, Switch change, void (QWidget::*set)(bool)) {
-        if (change == Switch::On)
-            (control->*set)(true);
-        else if (change == Switch::Off)
-            (control->*set)(false);
-    };
-    apply(Command1, row.download, &QWidget::setEnabled);
-    apply(cmdCancel, row.cancel, &QWidget::setEnabled);
-    apply(Button1, row.play, &QWidget::setVisible);
-    apply(Shape1, row.frame, &QWidget::setVisible);
+    // In the row's order: the focus of a control switched off moves on at once.
+    for (const ControlSwitch &step : m_run.at(moment).steps) {
+        if (step.change != Switch::On && step.change != Switch::Off)
+            continue;
+        const bool on = step.change == Switch::On;
+        switch (step.control) {
+        case Control::Download: Command1->setEnabled(on); break;
+        case Control::Cancel: cmdCancel->setEnabled(on); break;
+        case Control::Play: Button1->setVisible(on); break;
+        case Control::Frame: Shape1->setVisible(on); break;
+        }
+    }
 }
 
 void Form1::clearFiles(Moment moment)
@@ -626,16 +627,15 @@ void Form1::DownVidmora_DownloadComplete(qint32 & /*MaxBytes*/, QString &SaveFil
 
 void Form1::DownVidmora_DownloadAllComplete(QStringList &FileNotDownload)
 {
-    applyMoment(Moment::BatchEnded);
+    // The conversion the batch has just started may run for minutes: "Cancel"
+    // stays there to stop it, and goes again when it ends. It is not switched
+    // off and on again, which would send its focus on to "X".
+    const bool converting = conversionRunning();
+    applyMoment(converting ? Moment::CancelKept : Moment::BatchEnded);
     // Element 0 is always empty; any further one is a download that failed.
     if (FileNotDownload.size() > 1)
         endFailedStep(WindowRun::downloadFailedText());
-    // The conversion the batch has just started may run for minutes: "Cancel"
-    // stays there to stop it, and goes again when it ends.
-    const bool converting = conversionRunning();
     m_run.batchEnded(converting);
-    if (converting)
-        applyMoment(Moment::CancelKept);
 }
 
 bool Form1::conversionRunning() const { return AVC1 && AVC1->IsRunning(); }

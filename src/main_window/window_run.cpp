@@ -9,23 +9,27 @@ namespace {
 
 using S = Switch;
 
+using C = Control;
+
 // What each moment of a request does to the controls (the design values hold
-// after load). The first three rows are the request road's own; the others are
-// where the download list and the conversion switch the buttons.
+// after load), each row in the order its procedure switches them. The first
+// three rows are the request road's own; the others are where the download
+// list and the conversion switch the buttons.
 constexpr std::array<MomentRow, 12> kMoments = {{
-    //  moment                      Download  Cancel   Play           frame   thumbnail
-    {Moment::DownloadPressed,       S::Keep,  S::Keep, S::Off,        S::On,   true},
-    {Moment::PageDone,              S::Off,   S::On,   S::Keep,       S::Keep, false},
-    {Moment::Cleared,               S::On,    S::Keep, S::OnWithFile, S::Keep, false},
-    {Moment::RowQueued,             S::On,    S::Keep, S::Keep,       S::Keep, false},
-    {Moment::BatchEnded,            S::Keep,  S::Off,  S::Keep,       S::Keep, false},
-    {Moment::CancelKept,            S::Keep,  S::On,   S::Keep,       S::Keep, false},
-    {Moment::StepFailed,            S::On,    S::Keep, S::Keep,       S::Keep, false},
-    {Moment::ConversionEnded,       S::On,    S::Keep, S::Keep,       S::Keep, true},
-    {Moment::CancelReleased,        S::Keep,  S::Off,  S::Keep,       S::Keep, false},
-    {Moment::ConversionRefused,     S::On,    S::Keep, S::Keep,       S::Keep, false},
-    {Moment::CancelPressed,         S::On,    S::Keep, S::Keep,       S::Keep, false},
-    {Moment::WindowClosed,          S::Keep,  S::Keep, S::Keep,       S::Keep, true},
+    //  moment                     switches, in order                         thumbnail
+    {Moment::DownloadPressed,      {{{C::Play, S::Off}, {C::Frame, S::On}}},          true},
+    // "Cancel" first: disabling "Download" hands its focus on to "Cancel".
+    {Moment::PageDone,             {{{C::Cancel, S::On}, {C::Download, S::Off}}},     false},
+    {Moment::Cleared,              {{{C::Download, S::On}, {C::Play, S::OnWithFile}}}, false},
+    {Moment::RowQueued,            {{{C::Download, S::On}}},                          false},
+    {Moment::BatchEnded,           {{{C::Cancel, S::Off}}},                           false},
+    {Moment::CancelKept,           {{{C::Cancel, S::On}}},                            false},
+    {Moment::StepFailed,           {{{C::Download, S::On}}},                          false},
+    {Moment::ConversionEnded,      {{{C::Download, S::On}}},                          true},
+    {Moment::CancelReleased,       {{{C::Cancel, S::Off}}},                           false},
+    {Moment::ConversionRefused,    {{{C::Download, S::On}}},                          false},
+    {Moment::CancelPressed,        {{{C::Download, S::On}}},                          false},
+    {Moment::WindowClosed,         {},                                                true},
 }};
 
 } // namespace
@@ -39,8 +43,17 @@ const MomentRow &momentRow(Moment moment)
             return row;
     }
     // Every moment has its row (the tests check it); a new one without a row switches nothing.
-    static constexpr MomentRow none{Moment::WindowClosed, S::Keep, S::Keep, S::Keep, S::Keep, false};
+    static constexpr MomentRow none{Moment::WindowClosed, {}, false};
     return none;
+}
+
+Switch MomentRow::of(Control control) const
+{
+    for (const ControlSwitch &step : steps) {
+        if (step.control == control && step.change != Switch::Keep)
+            return step.change;
+    }
+    return Switch::Keep;
 }
 
 std::optional<QString> downloadProgressText(qint64 CurBytes, qint64 MaxBytes)
@@ -109,8 +122,10 @@ QString WindowRun::rowSpinnerText(const QString &statusLine)
 MomentRow WindowRun::at(Moment moment) const
 {
     MomentRow row = momentRow(moment);
-    if (row.play == Switch::OnWithFile)
-        row.play = LastFileName.isEmpty() ? Switch::Keep : Switch::On;
+    for (ControlSwitch &step : row.steps) {
+        if (step.change == Switch::OnWithFile)
+            step.change = LastFileName.isEmpty() ? Switch::Keep : Switch::On;
+    }
     return row;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <span>
 
@@ -49,16 +50,34 @@ enum class Moment {
     WindowClosed,      // the window unloads
 };
 
-// What one moment does. `thumbnailGoes`: the thumbnail "fis.tmp" is deleted
-// (before a new request fetches its own, when a conversion ends and when the
-// window closes); the other files of a conversion go by window_files.h's rules.
+// The controls a moment switches.
+enum class Control {
+    Download, // "Download" (`Command1`) enabled
+    Cancel,   // "Cancel" (`cmdCancel`) enabled
+    Play,     // "Play" (`Button1`) shown
+    Frame,    // the frame over the thumbnail's place (`Shape1`) shown
+};
+
+struct ControlSwitch {
+    Control control = Control::Download;
+    Switch change = Switch::Keep;
+};
+
+// What one moment does. `steps`: the controls it switches, in the order it
+// switches them (the rest stay as they are). The order counts: a control that
+// is disabled or hidden while it has the focus hands it to the next control in
+// the tab order that can take it, so a moment that enables one button and
+// disables another enables first. `thumbnailGoes`: the thumbnail "fis.tmp" is
+// deleted (before a new request fetches its own, when a conversion ends and
+// when the window closes); the other files of a conversion go by
+// window_files.h's rules.
 struct MomentRow {
     Moment moment;
-    Switch download; // "Download" (`Command1`) enabled
-    Switch cancel;   // "Cancel" (`cmdCancel`) enabled
-    Switch play;     // "Play" (`Button1`) shown
-    Switch frame;    // the frame over the thumbnail's place (`Shape1`) shown
+    std::array<ControlSwitch, 2> steps;
     bool thumbnailGoes;
+
+    // How the moment switches `control`.
+    Switch of(Control control) const;
 };
 
 std::span<const MomentRow> momentTable();

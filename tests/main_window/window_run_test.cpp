@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -28,35 +30,41 @@ using main_window::WindowRun;
 const QString kDomain = QStringLiteral("vidsite.test");
 
 // The controls along one request, as the window's design and its download list
-// and conversion handlers switch them.
-TEST(WindowRunMoments, EachMomentSwitchesTheControlsItShould)
+// and conversion handlers switch them, in the order they switch them.
+TEST(WindowRunMoments, EachMomentSwitchesTheControlsItShouldInItsOrder)
 {
+    using C = main_window::Control;
+    using S = Switch;
     struct Case {
         Moment moment;
-        Switch download, cancel, play, frame;
+        std::vector<std::pair<C, S>> steps;
         bool thumbnailGoes;
     } cases[] = {
-        {Moment::DownloadPressed, Switch::Keep, Switch::Keep, Switch::Off, Switch::On, true},
-        {Moment::RowQueued, Switch::On, Switch::Keep, Switch::Keep, Switch::Keep, false},
-        {Moment::PageDone, Switch::Off, Switch::On, Switch::Keep, Switch::Keep, false},
-        {Moment::Cleared, Switch::On, Switch::Keep, Switch::OnWithFile, Switch::Keep, false},
-        {Moment::BatchEnded, Switch::Keep, Switch::Off, Switch::Keep, Switch::Keep, false},
-        {Moment::CancelKept, Switch::Keep, Switch::On, Switch::Keep, Switch::Keep, false},
-        {Moment::StepFailed, Switch::On, Switch::Keep, Switch::Keep, Switch::Keep, false},
-        {Moment::ConversionEnded, Switch::On, Switch::Keep, Switch::Keep, Switch::Keep, true},
-        {Moment::CancelReleased, Switch::Keep, Switch::Off, Switch::Keep, Switch::Keep, false},
-        {Moment::ConversionRefused, Switch::On, Switch::Keep, Switch::Keep, Switch::Keep, false},
-        {Moment::CancelPressed, Switch::On, Switch::Keep, Switch::Keep, Switch::Keep, false},
-        {Moment::WindowClosed, Switch::Keep, Switch::Keep, Switch::Keep, Switch::Keep, true},
+        {Moment::DownloadPressed, {{C::Play, S::Off}, {C::Frame, S::On}}, true},
+        {Moment::RowQueued, {{C::Download, S::On}}, false},
+        // "Cancel" is enabled before "Download" is disabled, so that the focus
+        // moves from one to the other.
+        {Moment::PageDone, {{C::Cancel, S::On}, {C::Download, S::Off}}, false},
+        {Moment::Cleared, {{C::Download, S::On}, {C::Play, S::OnWithFile}}, false},
+        {Moment::BatchEnded, {{C::Cancel, S::Off}}, false},
+        {Moment::CancelKept, {{C::Cancel, S::On}}, false},
+        {Moment::StepFailed, {{C::Download, S::On}}, false},
+        {Moment::ConversionEnded, {{C::Download, S::On}}, true},
+        {Moment::CancelReleased, {{C::Cancel, S::Off}}, false},
+        {Moment::ConversionRefused, {{C::Download, S::On}}, false},
+        {Moment::CancelPressed, {{C::Download, S::On}}, false},
+        {Moment::WindowClosed, {}, true},
     };
     std::set<Moment> seen;
     for (const Case &c : cases) {
         const main_window::MomentRow &row = main_window::momentRow(c.moment);
         EXPECT_EQ(row.moment, c.moment) << int(c.moment) << ": no row of its own";
-        EXPECT_EQ(row.download, c.download) << int(c.moment);
-        EXPECT_EQ(row.cancel, c.cancel) << int(c.moment);
-        EXPECT_EQ(row.play, c.play) << int(c.moment);
-        EXPECT_EQ(row.frame, c.frame) << int(c.moment);
+        std::vector<std::pair<C, S>> steps;
+        for (const main_window::ControlSwitch &step : row.steps) {
+            if (step.change != S::Keep)
+                steps.emplace_back(step.control, step.change);
+        }
+        EXPECT_EQ(steps, c.steps) << int(c.moment);
         EXPECT_EQ(row.thumbnailGoes, c.thumbnailGoes) << int(c.moment);
         seen.insert(c.moment);
     }
@@ -67,10 +75,11 @@ TEST(WindowRunMoments, EachMomentSwitchesTheControlsItShould)
 TEST(WindowRunMoments, PlayShowsOnClearingOnlyOnceADownloadHasStarted)
 {
     WindowRun run(kDomain);
-    EXPECT_EQ(run.at(Moment::Cleared).play, Switch::Keep);
+    using main_window::Control;
+    EXPECT_EQ(run.at(Moment::Cleared).of(Control::Play), Switch::Keep);
     run.LastFileName = QStringLiteral("clip");
-    EXPECT_EQ(run.at(Moment::Cleared).play, Switch::On);
-    EXPECT_EQ(run.at(Moment::DownloadPressed).play, Switch::Off);
+    EXPECT_EQ(run.at(Moment::Cleared).of(Control::Play), Switch::On);
+    EXPECT_EQ(run.at(Moment::DownloadPressed).of(Control::Play), Switch::Off);
 }
 
 TEST(WindowRunTexts, SpinnerTurnsThroughItsFourFramesAndStopsOutsideThem)

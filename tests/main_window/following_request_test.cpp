@@ -1,0 +1,113 @@
+// What one request leaves for the next: the focus, the converter's settings,
+// "Play", the rows and the thumbnail. The window is shown and active, and keys
+// go through the window as a keyboard's do, to whichever control has the focus.
+
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include "flv_media.h"
+
+namespace vidmora::test {
+namespace {
+
+class FollowingRequestTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        m_flv = sampleFlv();
+        if (m_flv.isEmpty())
+            GTEST_SKIP() << "ffmpeg could not make the sample video";
+        serveThumbnail();
+    }
+
+    // The window with scripted downloads and the real converter, shown and active.
+    void makeActiveWindow(const QString &programFolder = QString())
+    {
+        makeWindow(Downloads::Fake, programFolder);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // A key pressed and released as the keyboard does it: the window hands it
+    // to the control that has the focus.
+    void key(Qt::Key k) { QTest::keyClick(window->windowHandle(), k); }
+    QWidget *focus() const { return QApplication::focusWidget(); }
+
+    static WatchPageFields video(const char *id, const char *title)
+    {
+        WatchPageFields fields;
+        fields.videoId = QString::fromLatin1(id);
+        fields.titleElement = QStringLiteral("Vidmora - ") + QString::fromLatin1(title);
+        return fields;
+    }
+    QString flvOf(const char *title) const { return saveFolder() + u'/' + QString::fromLatin1(title) + QStringLiteral(".flv"); }
+
+    // The page of `fields` through the page step, "Download" pressed with Space.
+    void requestWithSpace(const WatchPageFields &fields)
+    {
+        serveWatchPage(fields);
+        typeAddress(watchAddress(fields.videoId));
+        statuses.clear();
+        button("Command1")->setFocus();
+        ASSERT_EQ(focus(), button("Command1"));
+        key(Qt::Key_Space);
+        ASSERT_TRUE(waitForPageDone()) << statuses.join(QLatin1Char('|')).toStdString();
+    }
+
+    // One video requested, downloaded and converted to its end.
+    void convertOne(const WatchPageFields &fields)
+    {
+        requestWithSpace(fields);
+        fakeDownloads.complete(flvOf("A Day at the Lake"), 6, m_flv);
+        ASSERT_TRUE(waitUntilIdle()) << statuses.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(window->statusText(), readyText());
+    }
+
+    QByteArray m_flv;
+};
+
+TEST_F(FollowingRequestTest, SecondPageStepHandsTheFocusFromDownloadToCancelAndSpaceCancels)
+{
+    makeActiveWindow();
+    convertOne({});
+    ASSERT_FALSE(button("cmdCancel")->isEnabled()); // as after every conversion
+
+    requestWithSpace(video("Second00001", "Second Clip"));
+    EXPECT_FALSE(button("Command1")->isEnabled());
+    EXPECT_EQ(focus(), button("cmdCancel")) << (focus() ? focus()->objectName().toStdString() : "no focus");
+
+    // Space while the second video downloads cancels it; the program stays.
+    key(Qt::Key_Space);
+    EXPECT_EQ(endProgramCalls, 0);
+    EXPECT_EQ(window->statusText(), readyText());
+    EXPECT_EQ(list()->count(), 0);
+    EXPECT_FALSE(fakeDownloads.cancels.isEmpty());
+    EXPECT_TRUE(button("Command1")->isEnabled());
+}
+
+TEST_F(FollowingRequestTest, FocusStaysOnCancelWhenTheDownloadEndsIntoAConversion)
+{
+    makeActiveWindow();
+    requestWithSpace({});
+    ASSERT_EQ(focus(), button("cmdCancel"));
+
+    // The batch ends and the conversion starts: "Cancel" stays, and so does its focus.
+    fakeDownloads.complete(flvPath(), 6, m_flv);
+    ASSERT_TRUE(window->IsConverting());
+    ASSERT_EQ(focus(), button("cmdCancel")) << (focus() ? focus()->objectName().toStdString() : "no focus");
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([this] { return statuses.contains(QStringLiteral("Conversion cancelled")); }, 60000))
+        << statuses.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(endProgramCalls, 0);
+    EXPECT_EQ(QFileInfo(flvPath()).size(), m_flv.size());
+}
+
+} // namespace
+} // namespace vidmora::test
