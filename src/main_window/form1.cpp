@@ -127,6 +127,35 @@ QString watchIdentifier(const QString &address)
     return identifier;
 }
 
+// Every converter setting back to empty or false, as the driver leaves them
+// after a conversion.
+void clearConverterSettings(AVC &avc)
+{
+    const QString none;
+    avc.setVideoSize(none);
+    avc.setVideoBitrate(none);
+    avc.setVideoFrameRate(none);
+    avc.setVideoCodec(none);
+    avc.setVideoFourCCTag(none);
+    avc.setVideoBitrateTolerance(none);
+    avc.setAudioBitrate(none);
+    avc.setAudioCodec(none);
+    avc.setAudioFourCCTag(none);
+    avc.setAudioSamples(none);
+    avc.setAudioChannels(none);
+    avc.setTargetFormat(none);
+    avc.setDeInterlace(false);
+    avc.setSameQuality(false);
+    avc.setVideoAspectRatio(none);
+    avc.setForceFormat(none);
+    avc.setSourceFile(none);
+    avc.setDestFile(none);
+    avc.setRateControlBuffer(none);
+    avc.setGroupOfPictureSize(none);
+    avc.setVideoQuantiserScale(none);
+    avc.setMaxVideoBitrate(none);
+}
+
 // A control of the main window, by its design name.
 platform::Label *label(QWidget *form, const char *name, const QRect &r, const QString &caption, const QColor &color)
 {
@@ -749,6 +778,11 @@ void Form1::AVC1_ErrorEvent(QString &ErrorMessage)
 {
     m_run.IsConverting = false;
     SetStatus(ErrorMessage);
+    // The driver keeps the refused profile's settings, and the next profile
+    // sets only its own: "-f wav" left from a refused WAVE conversion would
+    // spoil the next MP3. They go, as they do at the end of a conversion.
+    if (AVC1)
+        clearConverterSettings(*AVC1);
     // The conversion never started: keep the download and the message, and let
     // the user make a new request.
     endRow(m_rows.indexOfTarget(m_run.startingSource()), RowState::Failed);

@@ -109,5 +109,29 @@ TEST_F(FollowingRequestTest, FocusStaysOnCancelWhenTheDownloadEndsIntoAConversio
     EXPECT_EQ(QFileInfo(flvPath()).size(), m_flv.size());
 }
 
+// A conversion refused for want of the converter leaves no settings behind:
+// the next profile sets only its own ("iPOD Nano (MP3)" sets no container),
+// so a leftover "-f wav" would spoil it.
+TEST_F(FollowingRequestTest, ARefusedStartLeavesNoSettingsToTheNextConversion)
+{
+    QTemporaryDir programFolder; // no converter in it yet
+    makeActiveWindow(programFolder.path());
+    child<QComboBox>("Combo1")->setCurrentText(QStringLiteral("WAVE Sound (WAV)"));
+    requestWithSpace({});
+    fakeDownloads.complete(flvPath(), 6, m_flv);
+    ASSERT_EQ(window->statusText(), AVC::notFoundText());
+    ASSERT_TRUE(button("Command1")->isEnabled());
+
+    ASSERT_TRUE(QFile::link(converterProgram(), programFolder.filePath(QString::fromLatin1(AVC::kConverterName))));
+    child<QComboBox>("Combo1")->setCurrentText(QStringLiteral("iPOD Nano (MP3)"));
+    requestWithSpace(video("Second00001", "Second Clip"));
+    fakeDownloads.complete(flvOf("Second Clip"), 6, m_flv);
+    ASSERT_TRUE(waitUntilIdle()) << statuses.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(window->statusText(), readyText());
+    EXPECT_EQ(probeFormat(saveFolder() + QStringLiteral("/Second Clip.mp3")), QStringLiteral("mp3"));
+    EXPECT_FALSE(QFileInfo::exists(flvOf("Second Clip")));
+    EXPECT_EQ(QFileInfo(flvPath()).size(), m_flv.size()); // the refused one's download is kept
+}
+
 } // namespace
 } // namespace vidmora::test
