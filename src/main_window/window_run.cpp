@@ -155,8 +155,14 @@ void WindowRun::conversionAsked(const ConversionFiles &files, bool anotherRuns)
 
 void WindowRun::conversionAnswered()
 {
-    // The output goes where the download went, whatever the folder box says later.
-    m_outputFolder = m_startingSource.left(m_startingSource.lastIndexOf(QLatin1Char('/')));
+    // A started conversion writes where its download went, whatever the folder
+    // box says later; "Play" opens that file while its name is the last one.
+    if (!m_files.isEmpty() && m_files.source == m_startingSource) {
+        m_lastOutput = m_files.output;
+        m_lastOutputName = m_files.source.mid(m_files.source.lastIndexOf(QLatin1Char('/')) + 1);
+        if (m_lastOutputName.endsWith(QLatin1String(".flv")))
+            m_lastOutputName.chop(4);
+    }
     m_startingSource.clear();
 }
 
@@ -226,7 +232,9 @@ bool WindowRun::stepFailed(bool conversionRuns)
 
 QString WindowRun::playPath(const QString &saveFolder) const
 {
-    return m_outputFolder.value_or(saveFolder) + QStringLiteral("/") + LastFileName + OutputExt;
+    if (!m_lastOutput.isEmpty() && LastFileName == m_lastOutputName)
+        return m_lastOutput;
+    return saveFolder + QStringLiteral("/") + LastFileName + OutputExt;
 }
 
 } // namespace vidmora::main_window

@@ -158,8 +158,9 @@ public:
     bool stepFailed(bool conversionRuns);
 
     // ---- "Play"
-    // The last conversion's output, in the folder it was written in (the save
-    // folder before any conversion).
+    // What "Play" opens: the last conversion's output where it was written,
+    // while `LastFileName` still names that conversion's download; otherwise
+    // the save folder, `LastFileName` and `OutputExt`.
     QString playPath(const QString &saveFolder) const;
 
 private:
@@ -170,7 +171,9 @@ private:
     QString m_startingSource;
     bool m_cancelKept = false;        // "Cancel" enabled for the running conversion only
     bool m_pageDropped = false;       // set by "Cancel", cleared by the next accepted "Download"
-    std::optional<QString> m_outputFolder; // where the last conversion wrote
+    // The last conversion that started: its output, and the name of its download.
+    QString m_lastOutput;
+    QString m_lastOutputName;
 };
 
 } // namespace vidmora::main_window

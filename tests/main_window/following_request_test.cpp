@@ -133,5 +133,30 @@ TEST_F(FollowingRequestTest, ARefusedStartLeavesNoSettingsToTheNextConversion)
     EXPECT_EQ(QFileInfo(flvPath()).size(), m_flv.size()); // the refused one's download is kept
 }
 
+// "Play" opens the last output where it was written only while the last
+// download is that conversion's: after a later download that was cancelled
+// in another folder it names that download in the folder box's folder, not
+// the later name in the earlier folder (a file that never was).
+TEST_F(FollowingRequestTest, PlayAfterALaterDownloadThatWasNotConvertedNamesThatDownload)
+{
+    makeActiveWindow();
+    convertOne({});
+    const QString firstOutput = saveFolder() + QStringLiteral("/A Day at the Lake.avi");
+    ASSERT_TRUE(button("Button1")->isVisible());
+    press("Button1");
+    EXPECT_EQ(shell.opened.last(), firstOutput);
+
+    QTemporaryDir other;
+    child<QLineEdit>("Text1")->setText(other.path());
+    press("Button1"); // the folder box changed, the last output did not
+    EXPECT_EQ(shell.opened.last(), firstOutput);
+
+    requestWithSpace(video("Second00001", "Second Clip"));
+    press("cmdCancel");
+    ASSERT_TRUE(button("Button1")->isVisible());
+    press("Button1");
+    EXPECT_EQ(shell.opened.last(), other.path() + QStringLiteral("/Second Clip.avi"));
+}
+
 } // namespace
 } // namespace vidmora::test

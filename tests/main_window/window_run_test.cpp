@@ -291,9 +291,14 @@ TEST_F(WindowRunRoad, PlayOpensTheLastOutputInTheFolderItWasWrittenIn)
     run.OutputExt = QStringLiteral(".avi");
     // Another folder chosen since: the output is where the conversion wrote it.
     EXPECT_EQ(run.playPath(QStringLiteral("/new")), f.output);
-    // The next download's name, as the window has always built it.
+    // A later download that was not converted: its name in the save folder.
     run.LastFileName = QStringLiteral("next");
-    EXPECT_EQ(run.playPath(QStringLiteral("/new")), dir.path() + QStringLiteral("/next.avi"));
+    EXPECT_EQ(run.playPath(QStringLiteral("/new")), QStringLiteral("/new/next.avi"));
+    // A refused start does not count as the last output.
+    run.conversionAsked(files(QStringLiteral("next")), false);
+    run.conversionRefused(false);
+    run.conversionAnswered();
+    EXPECT_EQ(run.playPath(QStringLiteral("/new")), QStringLiteral("/new/next.avi"));
 }
 
 } // namespace
