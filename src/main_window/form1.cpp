@@ -784,9 +784,11 @@ void Form1::AVC1_ErrorEvent(QString &ErrorMessage)
     if (AVC1)
         clearConverterSettings(*AVC1);
     // The conversion never started: keep the download and the message, and let
-    // the user make a new request.
-    endRow(m_rows.indexOfTarget(m_run.startingSource()), RowState::Failed);
+    // the user make a new request. The row keeps its last text; refused because
+    // another conversion runs, it says "Error", since that conversion's spinner
+    // turns in every row still under way and would show this one converting.
     const bool anotherRuns = conversionRunning();
+    endRow(m_rows.indexOfTarget(m_run.startingSource()), anotherRuns ? RowState::Failed : RowState::StartRefused);
     m_run.conversionRefused(anotherRuns);
     if (anotherRuns) {
         // Refused because another conversion runs: that one goes on.

@@ -158,5 +158,51 @@ TEST_F(FollowingRequestTest, PlayAfterALaterDownloadThatWasNotConvertedNamesThat
     EXPECT_EQ(shell.opened.last(), other.path() + QStringLiteral("/Second Clip.avi"));
 }
 
+// A conversion the converter could not be started for: the row keeps the
+// text it showed, the download stays, and the next request takes the row's place.
+enum class StartFailure { ConverterMissing, ConverterNotExecutable };
+
+void PrintTo(StartFailure f, std::ostream *os)
+{
+    *os << (f == StartFailure::ConverterMissing ? "converter missing" : "converter not executable");
+}
+
+class RefusedStartTest : public FollowingRequestTest, public ::testing::WithParamInterface<StartFailure> {};
+
+TEST_P(RefusedStartTest, RowKeepsItsLastTextAndGivesWayToTheNextRequest)
+{
+    QTemporaryDir programFolder;
+    if (GetParam() == StartFailure::ConverterNotExecutable) {
+        ASSERT_TRUE(writeFile(programFolder.filePath(QString::fromLatin1(AVC::kConverterName)), "#!/bin/sh\n"));
+    }
+    makeActiveWindow(programFolder.path());
+    QString rowAtRefusal;
+    QObject::connect(window.get(), &main_window::Form1::statusLineChanged, window.get(), [&](const QString &text) {
+        if (text.startsWith(QStringLiteral("Unable to ")))
+            rowAtRefusal = list()->subItem(1, 2);
+    });
+    requestWithSpace({});
+    fakeDownloads.progress(flvPath(), 5, 524288, 1048576);
+    fakeDownloads.complete(flvPath(), 6, m_flv);
+    ASSERT_TRUE(window->statusText().startsWith(QStringLiteral("Unable to "))) << window->statusText().toStdString();
+    ASSERT_FALSE(rowAtRefusal.isEmpty());
+    ASSERT_EQ(list()->count(), 1);
+    EXPECT_EQ(list()->subItem(1, 2), rowAtRefusal);
+    EXPECT_EQ(QFileInfo(flvPath()).size(), m_flv.size());
+    EXPECT_TRUE(button("Command1")->isEnabled());
+    EXPECT_FALSE(window->IsConverting());
+
+    requestWithSpace(video("Second00001", "Second Clip"));
+    ASSERT_EQ(list()->count(), 1);
+    EXPECT_EQ(list()->subItem(1, 2), QStringLiteral("Pending..."));
+}
+
+INSTANTIATE_TEST_SUITE_P(FollowingRequest, RefusedStartTest,
+                         ::testing::Values(StartFailure::ConverterMissing, StartFailure::ConverterNotExecutable),
+                         [](const ::testing::TestParamInfo<StartFailure> &info) {
+                             return std::string(info.param == StartFailure::ConverterMissing ? "ConverterMissing"
+                                                                                              : "ConverterNotExecutable");
+                         });
+
 } // namespace
 } // namespace vidmora::test
