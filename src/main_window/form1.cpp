@@ -372,7 +372,7 @@ void Form1::stopHandlingEvents()
 
 QString Form1::statusText() const { return SB1->Caption(); }
 QString Form1::saveFolder() const { return Text1->text(); }
-QString Form1::thumbnailPath() const { return main_window::thumbnailPath(Text1->text()); }
+QString Form1::thumbnailPath() const { return main_window::thumbnailPath(m_run.thumbnailFolder(Text1->text())); }
 
 void Form1::SetStatus(const QString &Text)
 {
@@ -480,7 +480,9 @@ void Form1::ClearConts()
 
 void Form1::DeleteThumbnail()
 {
-    deleteThumbnail(Text1->text());
+    // Where it was written: the folder box may name another folder since.
+    deleteThumbnail(m_run.thumbnailFolder(Text1->text()));
+    m_run.thumbnailDeleted();
 }
 
 // ---- The request road ------------------------------------------------------
@@ -513,8 +515,12 @@ void Form1::Command1_Click()
     const QString identifier = watchIdentifier(txturl->text());
 
     // The thumbnail, fetched while the window waits. A picture left from an
-    // earlier request must never stand in for this one, so it goes first.
+    // earlier request must never stand in for this one, so it goes first:
+    // where it was written, and any in the folder this one goes to.
     clearFiles(Moment::DownloadPressed);
+    const QString folder = Text1->text();
+    deleteThumbnail(folder);
+    m_run.thumbnailFetched(folder);
     QString thumbUrl = QStringLiteral("http://") + m_setup.imageHost + QStringLiteral("/vi/") + identifier
         + QStringLiteral("/default.jpg");
     QString target = thumbnailPath();

@@ -157,6 +157,14 @@ public:
     // false when a conversion still under way keeps it busy.
     bool stepFailed(bool conversionRuns);
 
+    // ---- The thumbnail
+    // The request's thumbnail has been fetched into `folder`'s "fis.tmp".
+    void thumbnailFetched(const QString &folder) { m_thumbnailFolder = folder; }
+    // The folder the thumbnail was written in, whatever the folder box says
+    // since; `saveFolder` when none has been written since the last deletion.
+    QString thumbnailFolder(const QString &saveFolder) const { return m_thumbnailFolder.value_or(saveFolder); }
+    void thumbnailDeleted() { m_thumbnailFolder.reset(); }
+
     // ---- "Play"
     // What "Play" opens: the last conversion's output where it was written,
     // while `LastFileName` still names that conversion's download; otherwise
@@ -171,6 +179,7 @@ private:
     QString m_startingSource;
     bool m_cancelKept = false;        // "Cancel" enabled for the running conversion only
     bool m_pageDropped = false;       // set by "Cancel", cleared by the next accepted "Download"
+    std::optional<QString> m_thumbnailFolder;
     // The last conversion that started: its output, and the name of its download.
     QString m_lastOutput;
     QString m_lastOutputName;

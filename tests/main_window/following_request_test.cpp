@@ -204,5 +204,66 @@ INSTANTIATE_TEST_SUITE_P(FollowingRequest, RefusedStartTest,
                                                                                               : "ConverterNotExecutable");
                          });
 
+// The save folder changed while a request runs: its thumbnail goes where it
+// was written, as its ".flv" does, and nothing is left in either folder.
+enum class FolderChange { DuringTheDownload, DuringTheConversion, AfterACancel };
+
+void PrintTo(FolderChange c, std::ostream *os)
+{
+    *os << (c == FolderChange::DuringTheDownload ? "during the download"
+            : c == FolderChange::DuringTheConversion ? "during the conversion" : "after a cancel");
+}
+
+class ThumbnailFolderTest : public FollowingRequestTest, public ::testing::WithParamInterface<FolderChange> {};
+
+TEST_P(ThumbnailFolderTest, ThumbnailGoesWhereItWasWritten)
+{
+    QTemporaryDir other;
+    const QString otherThumb = other.filePath(QStringLiteral("fis.tmp"));
+    makeActiveWindow();
+    requestWithSpace({});
+    ASSERT_TRUE(QFileInfo::exists(thumbPath()));
+    auto *folderBox = child<QLineEdit>("Text1");
+    switch (GetParam()) {
+    case FolderChange::DuringTheDownload:
+        folderBox->setText(other.path());
+        fakeDownloads.complete(flvPath(), 6, m_flv);
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_FALSE(QFileInfo::exists(flvPath()));
+        break;
+    case FolderChange::DuringTheConversion:
+        fakeDownloads.complete(flvPath(), 6, m_flv);
+        ASSERT_TRUE(window->IsConverting());
+        folderBox->setText(other.path());
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_FALSE(QFileInfo::exists(flvPath()));
+        break;
+    case FolderChange::AfterACancel:
+        // "Cancel" leaves the thumbnail; the next request, into another folder, takes it away.
+        press("cmdCancel");
+        folderBox->setText(other.path());
+        serveThumbnail(QStringLiteral("Second00001"));
+        requestWithSpace(video("Second00001", "Second Clip"));
+        EXPECT_TRUE(QFileInfo::exists(otherThumb)); // the next request's own
+        break;
+    }
+    EXPECT_FALSE(QFileInfo::exists(thumbPath()));
+    if (GetParam() != FolderChange::AfterACancel) {
+        EXPECT_FALSE(QFileInfo::exists(otherThumb));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FollowingRequest, ThumbnailFolderTest,
+                         ::testing::Values(FolderChange::DuringTheDownload, FolderChange::DuringTheConversion,
+                                           FolderChange::AfterACancel),
+                         [](const ::testing::TestParamInfo<FolderChange> &info) {
+                             switch (info.param) {
+                             case FolderChange::DuringTheDownload: return std::string("DuringTheDownload");
+                             case FolderChange::DuringTheConversion: return std::string("DuringTheConversion");
+                             case FolderChange::AfterACancel: return std::string("AfterACancel");
+                             }
+                             return std::string();
+                         });
+
 } // namespace
 } // namespace vidmora::test
