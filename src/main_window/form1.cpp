@@ -89,17 +89,19 @@ void growLeftToFit(platform::Label *label)
     label->setGeometry(QRect(QPoint(left, r.top()), QPoint(r.right(), r.bottom())));
 }
 
-// Names that begin with "." are hidden files here, and an empty title would
-// leave only the extension (a hidden name too): the download is named by the
-// title without its leading dots, or, when nothing is left, by the video's
+// Names that begin with "." are hidden files here, an empty title would
+// leave only the extension (a hidden name too), and a name of blanks can be
+// neither seen nor typed: the download is named by the title without its
+// leading dots, or, when nothing but blanks is left, by the video's
 // identifier. The identifier comes from the page as well, so only the
-// characters real identifiers are made of are taken from it.
+// characters real identifiers are made of are taken from it, and no more of
+// them than a title keeps.
 QString visibleFileName(const QString &title, const QString &videoId)
 {
     qsizetype dots = 0;
     while (dots < title.size() && title.at(dots) == QLatin1Char('.'))
         ++dots;
-    if (dots < title.size())
+    if (!title.mid(dots).trimmed().isEmpty())
         return title.mid(dots);
     QString id = videoId;
     id.removeIf([](QChar c) {
@@ -107,6 +109,8 @@ QString visibleFileName(const QString &title, const QString &videoId)
                  || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_')
                  || c == QLatin1Char('-'));
     });
+    // Only ASCII is left, so 50 characters are 50 whole ones.
+    id.truncate(50);
     return id.isEmpty() ? QStringLiteral("video") : id;
 }
 
