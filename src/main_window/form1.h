@@ -63,6 +63,9 @@ struct Form1Setup {
 };
 
 // The main window: address entry, details, download list, conversion status.
+// Its tests are tests/main_window/road_test.cpp, conversion_test.cpp,
+// design_test.cpp and following_request_test.cpp; tests/announcement/form1_test.cpp
+// tests Zelto's window, which has the same name.
 class Form1 final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Form1)
