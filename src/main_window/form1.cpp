@@ -400,12 +400,6 @@ void Form1::applyMoment(Moment moment)
     }
 }
 
-void Form1::clearFiles(Moment moment)
-{
-    if (momentRow(moment).thumbnailGoes)
-        DeleteThumbnail();
-}
-
 // ---- Load and unload ------------------------------------------------------
 
 void Form1::Form_Load()
@@ -433,7 +427,7 @@ void Form1::Form_Load()
 
     // The start text, and the spinner from its first frame.
     SetStatus(WindowRun::startText());
-    m_run.SpinFrame = 0;
+    m_run.windowLoaded();
 
     // The announcement program; whether it started is not looked at.
     if (m_setup.shell)
@@ -442,7 +436,7 @@ void Form1::Form_Load()
 
 void Form1::Form_Unload()
 {
-    clearFiles(Moment::WindowClosed);
+    DeleteThumbnail();
     AVC1.reset();
     // The program ends here: no handler of the window runs any more, whatever
     // the page client or the download manager still has to say.
@@ -510,7 +504,6 @@ void Form1::Command1_Click()
 
     // The page request.
     SetStatus(WindowRun::fetchingText());
-    m_run.IsConverting = false;
     m_run.pageRequested();
     QString request = txturl->text();
     Wsc->geturl(request);
@@ -521,7 +514,7 @@ void Form1::Command1_Click()
     // The thumbnail, fetched while the window waits. A picture left from an
     // earlier request must never stand in for this one, so it goes first:
     // where it was written, and any in the folder this one goes to.
-    clearFiles(Moment::DownloadPressed);
+    DeleteThumbnail();
     const QString folder = Text1->text();
     deleteThumbnail(folder);
     m_run.thumbnailFetched(folder);
@@ -594,7 +587,6 @@ void Form1::Wsc_DownloadComplete()
     Add2DownQue(m_GetVideoUrl, visibleFileName(m_VideoTitle, videoId), lblTitle->Caption());
 
     applyMoment(Moment::PageDone);
-    m_run.pageQueued();
     SetStatus(WindowRun::queuedText());
 }
 
@@ -639,7 +631,7 @@ QString Form1::downloadTarget(const QString &FileName) const
 void Form1::DownloadVmr(const QString &URL, const QString &FileName)
 {
     m_downVidmora->BeginDownload(URL, downloadTarget(FileName));
-    m_run.LastFileName = FileName;
+    m_run.downloadStarted(FileName);
 }
 
 void Form1::DownVidmora_DownloadProgress(qint32 &CurBytes, qint32 &MaxBytes, QString &SaveFile)
@@ -660,7 +652,7 @@ void Form1::DownVidmora_DownloadError(QString &SaveFile)
 
 void Form1::DownVidmora_DownloadComplete(qint32 & /*MaxBytes*/, QString &SaveFile)
 {
-    m_run.IsConverting = true;
+    m_run.downloadCompleted();
     ConvertFLV(QVariant(Combo1->currentText()), SaveFile);
 }
 
@@ -723,7 +715,7 @@ void Form1::ConvertFLV(const QVariant &FormatType, const QString &SrcPath)
     const QString name = FormatType.toString();
     const profiles::ConversionProfile *profile = profiles::findProfile(name);
     if (!profile) {
-        m_run.IsConverting = false;
+        m_run.formatNotSupported();
         m_setup.messageBox->show(profiles::notSupportedText(name), MessageBox::Icon::Exclamation,
                                  QString::fromLatin1(profiles::kNotSupportedTitle));
         // Nothing will convert this download: the window goes back to idle
@@ -736,8 +728,7 @@ void Form1::ConvertFLV(const QVariant &FormatType, const QString &SrcPath)
     const QString output = profiles::outputPath(SrcPath, QString::fromLatin1(profile->extension));
     m_run.conversionAsked({SrcPath, output}, conversionRunning());
     const profiles::ConvertResult result = profiles::ConvertFLV(*AVC1, name, SrcPath);
-    m_run.OutputExt = result.extension;
-    m_run.conversionAnswered();
+    m_run.conversionAnswered(result.extension);
     // Unless its start was refused (the row has ended then), the row converts.
     m_rows.startConverting(m_rows.indexOfTarget(SrcPath), output);
 }
@@ -756,19 +747,17 @@ void Form1::AVC1_Converting()
 
 void Form1::AVC1_Complete()
 {
-    // Step 1, the download's deletion, and the converter's leftovers: the
-    // file rules decide from how the conversion ended.
+    // Nothing converts any more. The download's deletion, and the converter's
+    // leftovers: the file rules decide from how the conversion ended.
     const ConversionEnd end = m_run.conversionEnded(AVC1 ? AVC1->ExitCode() : -1);
     clearAfterConversion(end.files, end.outcome);
 
-    m_run.IsConverting = false;
     SetStatus(WindowRun::doneText());
     applyMoment(Moment::ConversionEnded);
     ClearConts();
     if (end.statusAfter)
         SetStatus(*end.statusAfter);
-    m_run.SpinFrame = 0;
-    clearFiles(Moment::ConversionEnded);
+    DeleteThumbnail();
     m_downVidmora->CancelAllDownload();
     const int selected = lstDownload->selectedIndex();
     if (selected != 0)
@@ -786,7 +775,9 @@ void Form1::AVC1_Complete()
 
 void Form1::AVC1_ErrorEvent(QString &ErrorMessage)
 {
-    m_run.IsConverting = false;
+    // Unless another conversion runs (that one goes on), nothing converts now.
+    const bool anotherRuns = conversionRunning();
+    m_run.conversionRefused(anotherRuns);
     SetStatus(ErrorMessage);
     // The driver keeps the refused profile's settings, and the next profile
     // sets only its own: "-f wav" left from a refused WAVE conversion would
@@ -797,22 +788,14 @@ void Form1::AVC1_ErrorEvent(QString &ErrorMessage)
     // the user make a new request. The row keeps its last text; refused because
     // another conversion runs, it says "Error", since that conversion's spinner
     // turns in every row still under way and would show this one converting.
-    const bool anotherRuns = conversionRunning();
     endRow(m_rows.indexOfTarget(m_run.startingSource()), anotherRuns ? RowState::Failed : RowState::StartRefused);
-    m_run.conversionRefused(anotherRuns);
-    if (anotherRuns) {
-        // Refused because another conversion runs: that one goes on.
-        m_run.IsConverting = true;
-        return;
-    }
-    applyMoment(Moment::ConversionRefused);
+    if (!anotherRuns)
+        applyMoment(Moment::ConversionRefused);
 }
 
 void Form1::cmdCancel_Click()
 {
-    const bool stopsConverter = m_run.IsConverting && AVC1;
-    m_run.cancelPressed(stopsConverter);
-    if (stopsConverter)
+    if (m_run.cancelPressed(AVC1 != nullptr))
         AVC1->CancelConvert();
     m_downVidmora->CancelAllDownload();
     const int selected = lstDownload->selectedIndex();

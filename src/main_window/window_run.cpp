@@ -15,21 +15,20 @@ using C = Control;
 // after load), each row in the order its procedure switches them. The first
 // three rows are the request road's own; the others are where the download
 // list and the conversion switch the buttons.
-constexpr std::array<MomentRow, 12> kMoments = {{
-    //  moment                     switches, in order                         thumbnail
-    {Moment::DownloadPressed,      {{{C::Play, S::Off}, {C::Frame, S::On}}},          true},
+constexpr std::array<MomentRow, 11> kMoments = {{
+    //  moment                     switches, in order
+    {Moment::DownloadPressed,      {{{C::Play, S::Off}, {C::Frame, S::On}}}},
     // "Cancel" first: disabling "Download" hands its focus on to "Cancel".
-    {Moment::PageDone,             {{{C::Cancel, S::On}, {C::Download, S::Off}}},     false},
-    {Moment::Cleared,              {{{C::Download, S::On}, {C::Play, S::OnWithFile}}}, false},
-    {Moment::RowQueued,            {{{C::Download, S::On}}},                          false},
-    {Moment::BatchEnded,           {{{C::Cancel, S::Off}}},                           false},
-    {Moment::CancelKept,           {{{C::Cancel, S::On}}},                            false},
-    {Moment::StepFailed,           {{{C::Download, S::On}}},                          false},
-    {Moment::ConversionEnded,      {{{C::Download, S::On}}},                          true},
-    {Moment::CancelReleased,       {{{C::Cancel, S::Off}}},                           false},
-    {Moment::ConversionRefused,    {{{C::Download, S::On}}},                          false},
-    {Moment::CancelPressed,        {{{C::Download, S::On}}},                          false},
-    {Moment::WindowClosed,         {},                                                true},
+    {Moment::PageDone,             {{{C::Cancel, S::On}, {C::Download, S::Off}}}},
+    {Moment::Cleared,              {{{C::Download, S::On}, {C::Play, S::OnWithFile}}}},
+    {Moment::RowQueued,            {{{C::Download, S::On}}}},
+    {Moment::BatchEnded,           {{{C::Cancel, S::Off}}}},
+    {Moment::CancelKept,           {{{C::Cancel, S::On}}}},
+    {Moment::StepFailed,           {{{C::Download, S::On}}}},
+    {Moment::ConversionEnded,      {{{C::Download, S::On}}}},
+    {Moment::CancelReleased,       {{{C::Cancel, S::Off}}}},
+    {Moment::ConversionRefused,    {{{C::Download, S::On}}}},
+    {Moment::CancelPressed,        {{{C::Download, S::On}}}},
 }};
 
 } // namespace
@@ -43,7 +42,7 @@ const MomentRow &momentRow(Moment moment)
             return row;
     }
     // Every moment has its row (the tests check it); a new one without a row switches nothing.
-    static constexpr MomentRow none{Moment::WindowClosed, {}, false};
+    static constexpr MomentRow none{Moment::CancelPressed, {}};
     return none;
 }
 
@@ -76,15 +75,6 @@ WindowRun::WindowRun(QString siteDomain)
 {
 }
 
-RunPhase WindowRun::phase() const
-{
-    // A conversion may still run (or be stopping) while the next request is
-    // fetched; the phase then is the conversion's.
-    if (!m_files.isEmpty())
-        return m_cancelled ? RunPhase::Cancelling : RunPhase::Converting;
-    return m_road;
-}
-
 QString WindowRun::startText() { return startNotice() + QStringLiteral(" - Ready for converting ..."); }
 
 QString WindowRun::readyText() const
@@ -107,10 +97,10 @@ std::optional<QString> WindowRun::turnSpinner()
 {
     static constexpr QLatin1StringView endings[] = {QLatin1StringView(" data |"), QLatin1StringView(" data /"),
                                                     QLatin1StringView(" data -"), QLatin1StringView(" data \\")};
-    if (SpinFrame < 0 || SpinFrame > 3)
+    if (m_SpinFrame < 0 || m_SpinFrame > 3)
         return std::nullopt;
-    const QString frame = QStringLiteral("Converting ") + m_siteDomain + endings[SpinFrame];
-    SpinFrame = static_cast<qint16>((SpinFrame + 1) % 4);
+    const QString frame = QStringLiteral("Converting ") + m_siteDomain + endings[m_SpinFrame];
+    m_SpinFrame = static_cast<qint16>((m_SpinFrame + 1) % 4);
     return frame;
 }
 
@@ -124,24 +114,26 @@ MomentRow WindowRun::at(Moment moment) const
     MomentRow row = momentRow(moment);
     for (ControlSwitch &step : row.steps) {
         if (step.change == Switch::OnWithFile)
-            step.change = LastFileName.isEmpty() ? Switch::Keep : Switch::On;
+            step.change = m_LastFileName.isEmpty() ? Switch::Keep : Switch::On;
     }
     return row;
 }
 
+void WindowRun::windowLoaded() { m_SpinFrame = 0; }
+
 void WindowRun::pageRequested()
 {
+    m_IsConverting = false;
     m_pageDropped = false;
-    m_road = RunPhase::FetchingPage;
 }
 
 bool WindowRun::pageDropped() const { return m_pageDropped; }
 
-void WindowRun::pageQueued()
-{
-    if (m_road == RunPhase::FetchingPage)
-        m_road = RunPhase::Downloading;
-}
+void WindowRun::downloadStarted(const QString &FileName) { m_LastFileName = FileName; }
+
+void WindowRun::downloadCompleted() { m_IsConverting = true; }
+
+void WindowRun::formatNotSupported() { m_IsConverting = false; }
 
 void WindowRun::conversionAsked(const ConversionFiles &files, bool anotherRuns)
 {
@@ -153,8 +145,9 @@ void WindowRun::conversionAsked(const ConversionFiles &files, bool anotherRuns)
     m_startingSource = files.source;
 }
 
-void WindowRun::conversionAnswered()
+void WindowRun::conversionAnswered(const QString &extension)
 {
+    m_OutputExt = extension;
     // A started conversion writes where its download went, whatever the folder
     // box says later; "Play" opens that file while its name is the last one.
     if (!m_files.isEmpty() && m_files.source == m_startingSource) {
@@ -168,6 +161,8 @@ void WindowRun::conversionAnswered()
 
 void WindowRun::conversionRefused(bool anotherRuns)
 {
+    // Refused because another conversion runs: that one goes on.
+    m_IsConverting = anotherRuns;
     if (!anotherRuns)
         m_files = {};
 }
@@ -192,24 +187,23 @@ ConversionEnd WindowRun::conversionEnded(int exitCode)
     }
     m_files = {};
     m_cancelled = false;
-    // What was still queued is cancelled with the end.
-    if (m_road == RunPhase::Downloading)
-        m_road = RunPhase::Idle;
+    m_IsConverting = false;
+    m_SpinFrame = 0;
     return end;
 }
 
-void WindowRun::cancelPressed(bool stopsConverter)
+bool WindowRun::cancelPressed(bool converterThere)
 {
+    // Only a conversion the window knows of is stopped.
+    const bool stopsConverter = m_IsConverting && converterThere;
     m_pageDropped = true;
-    m_road = RunPhase::Idle;
     if (stopsConverter)
         m_cancelled = true;
+    return stopsConverter;
 }
 
 void WindowRun::batchEnded(bool conversionRuns)
 {
-    if (m_road == RunPhase::Downloading)
-        m_road = RunPhase::Idle;
     if (conversionRuns)
         m_cancelKept = true;
 }
@@ -224,17 +218,15 @@ bool WindowRun::releaseCancel()
 bool WindowRun::stepFailed(bool conversionRuns)
 {
     // A conversion that is still under way keeps the window busy until its end.
-    IsConverting = conversionRuns;
-    if (!conversionRuns)
-        m_road = RunPhase::Idle;
+    m_IsConverting = conversionRuns;
     return !conversionRuns;
 }
 
 QString WindowRun::playPath(const QString &saveFolder) const
 {
-    if (!m_lastOutput.isEmpty() && LastFileName == m_lastOutputName)
+    if (!m_lastOutput.isEmpty() && m_LastFileName == m_lastOutputName)
         return m_lastOutput;
-    return saveFolder + QStringLiteral("/") + LastFileName + OutputExt;
+    return saveFolder + QStringLiteral("/") + m_LastFileName + m_OutputExt;
 }
 
 } // namespace vidmora::main_window
