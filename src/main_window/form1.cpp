@@ -89,17 +89,19 @@ void growLeftToFit(platform::Label *label)
     label->setGeometry(QRect(QPoint(left, r.top()), QPoint(r.right(), r.bottom())));
 }
 
-// Names that begin with "." are hidden files here, and an empty title would
-// leave only the extension (a hidden name too): the download is named by the
-// title without its leading dots, or, when nothing is left, by the video's
+// Names that begin with "." are hidden files here, an empty title would
+// leave only the extension (a hidden name too), and a name of blanks can be
+// neither seen nor typed: the download is named by the title without its
+// leading dots, or, when nothing but blanks is left, by the video's
 // identifier. The identifier comes from the page as well, so only the
-// characters real identifiers are made of are taken from it.
+// characters real identifiers are made of are taken from it, and no more of
+// them than a title keeps.
 QString visibleFileName(const QString &title, const QString &videoId)
 {
     qsizetype dots = 0;
     while (dots < title.size() && title.at(dots) == QLatin1Char('.'))
         ++dots;
-    if (dots < title.size())
+    if (!title.mid(dots).trimmed().isEmpty())
         return title.mid(dots);
     QString id = videoId;
     id.removeIf([](QChar c) {
@@ -107,6 +109,8 @@ QString visibleFileName(const QString &title, const QString &videoId)
                  || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_')
                  || c == QLatin1Char('-'));
     });
+    // Only ASCII is left, so 50 characters are 50 whole ones.
+    id.truncate(50);
     return id.isEmpty() ? QStringLiteral("video") : id;
 }
 
@@ -125,6 +129,35 @@ QString watchIdentifier(const QString &address)
     if (amp >= 0)
         identifier.truncate(amp);
     return identifier;
+}
+
+// Every converter setting back to empty or false, as the driver leaves them
+// after a conversion.
+void clearConverterSettings(AVC &avc)
+{
+    const QString none;
+    avc.setVideoSize(none);
+    avc.setVideoBitrate(none);
+    avc.setVideoFrameRate(none);
+    avc.setVideoCodec(none);
+    avc.setVideoFourCCTag(none);
+    avc.setVideoBitrateTolerance(none);
+    avc.setAudioBitrate(none);
+    avc.setAudioCodec(none);
+    avc.setAudioFourCCTag(none);
+    avc.setAudioSamples(none);
+    avc.setAudioChannels(none);
+    avc.setTargetFormat(none);
+    avc.setDeInterlace(false);
+    avc.setSameQuality(false);
+    avc.setVideoAspectRatio(none);
+    avc.setForceFormat(none);
+    avc.setSourceFile(none);
+    avc.setDestFile(none);
+    avc.setRateControlBuffer(none);
+    avc.setGroupOfPictureSize(none);
+    avc.setVideoQuantiserScale(none);
+    avc.setMaxVideoBitrate(none);
 }
 
 // A control of the main window, by its design name.
@@ -343,7 +376,7 @@ void Form1::stopHandlingEvents()
 
 QString Form1::statusText() const { return SB1->Caption(); }
 QString Form1::saveFolder() const { return Text1->text(); }
-QString Form1::thumbnailPath() const { return main_window::thumbnailPath(Text1->text()); }
+QString Form1::thumbnailPath() const { return main_window::thumbnailPath(m_run.thumbnailFolder(Text1->text())); }
 
 void Form1::SetStatus(const QString &Text)
 {
@@ -353,23 +386,18 @@ void Form1::SetStatus(const QString &Text)
 
 void Form1::applyMoment(Moment moment)
 {
-    const MomentRow row = m_run.at(moment);
-    auto apply = [](QWidget *control, Switch change, void (QWidget::*set)(bool)) {
-        if (change == Switch::On)
-            (control->*set)(true);
-        else if (change == Switch::Off)
-            (control->*set)(false);
-    };
-    apply(Command1, row.download, &QWidget::setEnabled);
-    apply(cmdCancel, row.cancel, &QWidget::setEnabled);
-    apply(Button1, row.play, &QWidget::setVisible);
-    apply(Shape1, row.frame, &QWidget::setVisible);
-}
-
-void Form1::clearFiles(Moment moment)
-{
-    if (momentRow(moment).thumbnailGoes)
-        DeleteThumbnail();
+    // In the row's order: the focus of a control switched off moves on at once.
+    for (const ControlSwitch &step : m_run.at(moment).steps) {
+        if (step.change != Switch::On && step.change != Switch::Off)
+            continue;
+        const bool on = step.change == Switch::On;
+        switch (step.control) {
+        case Control::Download: Command1->setEnabled(on); break;
+        case Control::Cancel: cmdCancel->setEnabled(on); break;
+        case Control::Play: Button1->setVisible(on); break;
+        case Control::Frame: Shape1->setVisible(on); break;
+        }
+    }
 }
 
 // ---- Load and unload ------------------------------------------------------
@@ -399,7 +427,7 @@ void Form1::Form_Load()
 
     // The start text, and the spinner from its first frame.
     SetStatus(WindowRun::startText());
-    m_run.SpinFrame = 0;
+    m_run.windowLoaded();
 
     // The announcement program; whether it started is not looked at.
     if (m_setup.shell)
@@ -408,7 +436,7 @@ void Form1::Form_Load()
 
 void Form1::Form_Unload()
 {
-    clearFiles(Moment::WindowClosed);
+    DeleteThumbnail();
     AVC1.reset();
     // The program ends here: no handler of the window runs any more, whatever
     // the page client or the download manager still has to say.
@@ -450,7 +478,9 @@ void Form1::ClearConts()
 
 void Form1::DeleteThumbnail()
 {
-    deleteThumbnail(Text1->text());
+    // Where it was written: the folder box may name another folder since.
+    deleteThumbnail(m_run.thumbnailFolder(Text1->text()));
+    m_run.thumbnailDeleted();
 }
 
 // ---- The request road ------------------------------------------------------
@@ -474,7 +504,6 @@ void Form1::Command1_Click()
 
     // The page request.
     SetStatus(WindowRun::fetchingText());
-    m_run.IsConverting = false;
     m_run.pageRequested();
     QString request = txturl->text();
     Wsc->geturl(request);
@@ -483,8 +512,12 @@ void Form1::Command1_Click()
     const QString identifier = watchIdentifier(txturl->text());
 
     // The thumbnail, fetched while the window waits. A picture left from an
-    // earlier request must never stand in for this one, so it goes first.
-    clearFiles(Moment::DownloadPressed);
+    // earlier request must never stand in for this one, so it goes first:
+    // where it was written, and any in the folder this one goes to.
+    DeleteThumbnail();
+    const QString folder = Text1->text();
+    deleteThumbnail(folder);
+    m_run.thumbnailFetched(folder);
     QString thumbUrl = QStringLiteral("http://") + m_setup.imageHost + QStringLiteral("/vi/") + identifier
         + QStringLiteral("/default.jpg");
     QString target = thumbnailPath();
@@ -554,7 +587,6 @@ void Form1::Wsc_DownloadComplete()
     Add2DownQue(m_GetVideoUrl, visibleFileName(m_VideoTitle, videoId), lblTitle->Caption());
 
     applyMoment(Moment::PageDone);
-    m_run.pageQueued();
     SetStatus(WindowRun::queuedText());
 }
 
@@ -599,7 +631,7 @@ QString Form1::downloadTarget(const QString &FileName) const
 void Form1::DownloadVmr(const QString &URL, const QString &FileName)
 {
     m_downVidmora->BeginDownload(URL, downloadTarget(FileName));
-    m_run.LastFileName = FileName;
+    m_run.downloadStarted(FileName);
 }
 
 void Form1::DownVidmora_DownloadProgress(qint32 &CurBytes, qint32 &MaxBytes, QString &SaveFile)
@@ -620,22 +652,21 @@ void Form1::DownVidmora_DownloadError(QString &SaveFile)
 
 void Form1::DownVidmora_DownloadComplete(qint32 & /*MaxBytes*/, QString &SaveFile)
 {
-    m_run.IsConverting = true;
+    m_run.downloadCompleted();
     ConvertFLV(QVariant(Combo1->currentText()), SaveFile);
 }
 
 void Form1::DownVidmora_DownloadAllComplete(QStringList &FileNotDownload)
 {
-    applyMoment(Moment::BatchEnded);
+    // The conversion the batch has just started may run for minutes: "Cancel"
+    // stays there to stop it, and goes again when it ends. It is not switched
+    // off and on again, which would send its focus on to "X".
+    const bool converting = conversionRunning();
+    applyMoment(converting ? Moment::CancelKept : Moment::BatchEnded);
     // Element 0 is always empty; any further one is a download that failed.
     if (FileNotDownload.size() > 1)
         endFailedStep(WindowRun::downloadFailedText());
-    // The conversion the batch has just started may run for minutes: "Cancel"
-    // stays there to stop it, and goes again when it ends.
-    const bool converting = conversionRunning();
     m_run.batchEnded(converting);
-    if (converting)
-        applyMoment(Moment::CancelKept);
 }
 
 bool Form1::conversionRunning() const { return AVC1 && AVC1->IsRunning(); }
@@ -684,7 +715,7 @@ void Form1::ConvertFLV(const QVariant &FormatType, const QString &SrcPath)
     const QString name = FormatType.toString();
     const profiles::ConversionProfile *profile = profiles::findProfile(name);
     if (!profile) {
-        m_run.IsConverting = false;
+        m_run.formatNotSupported();
         m_setup.messageBox->show(profiles::notSupportedText(name), MessageBox::Icon::Exclamation,
                                  QString::fromLatin1(profiles::kNotSupportedTitle));
         // Nothing will convert this download: the window goes back to idle
@@ -697,8 +728,7 @@ void Form1::ConvertFLV(const QVariant &FormatType, const QString &SrcPath)
     const QString output = profiles::outputPath(SrcPath, QString::fromLatin1(profile->extension));
     m_run.conversionAsked({SrcPath, output}, conversionRunning());
     const profiles::ConvertResult result = profiles::ConvertFLV(*AVC1, name, SrcPath);
-    m_run.OutputExt = result.extension;
-    m_run.conversionAnswered();
+    m_run.conversionAnswered(result.extension);
     // Unless its start was refused (the row has ended then), the row converts.
     m_rows.startConverting(m_rows.indexOfTarget(SrcPath), output);
 }
@@ -717,19 +747,17 @@ void Form1::AVC1_Converting()
 
 void Form1::AVC1_Complete()
 {
-    // Step 1, the download's deletion, and the converter's leftovers: the
-    // file rules decide from how the conversion ended.
+    // Nothing converts any more. The download's deletion, and the converter's
+    // leftovers: the file rules decide from how the conversion ended.
     const ConversionEnd end = m_run.conversionEnded(AVC1 ? AVC1->ExitCode() : -1);
     clearAfterConversion(end.files, end.outcome);
 
-    m_run.IsConverting = false;
     SetStatus(WindowRun::doneText());
     applyMoment(Moment::ConversionEnded);
     ClearConts();
     if (end.statusAfter)
         SetStatus(*end.statusAfter);
-    m_run.SpinFrame = 0;
-    clearFiles(Moment::ConversionEnded);
+    DeleteThumbnail();
     m_downVidmora->CancelAllDownload();
     const int selected = lstDownload->selectedIndex();
     if (selected != 0)
@@ -747,26 +775,27 @@ void Form1::AVC1_Complete()
 
 void Form1::AVC1_ErrorEvent(QString &ErrorMessage)
 {
-    m_run.IsConverting = false;
-    SetStatus(ErrorMessage);
-    // The conversion never started: keep the download and the message, and let
-    // the user make a new request.
-    endRow(m_rows.indexOfTarget(m_run.startingSource()), RowState::Failed);
+    // Unless another conversion runs (that one goes on), nothing converts now.
     const bool anotherRuns = conversionRunning();
     m_run.conversionRefused(anotherRuns);
-    if (anotherRuns) {
-        // Refused because another conversion runs: that one goes on.
-        m_run.IsConverting = true;
-        return;
-    }
-    applyMoment(Moment::ConversionRefused);
+    SetStatus(ErrorMessage);
+    // The driver keeps the refused profile's settings, and the next profile
+    // sets only its own: "-f wav" left from a refused WAVE conversion would
+    // spoil the next MP3. They go, as they do at the end of a conversion.
+    if (AVC1)
+        clearConverterSettings(*AVC1);
+    // The conversion never started: keep the download and the message, and let
+    // the user make a new request. The row keeps its last text; refused because
+    // another conversion runs, it says "Error", since that conversion's spinner
+    // turns in every row still under way and would show this one converting.
+    endRow(m_rows.indexOfTarget(m_run.startingSource()), anotherRuns ? RowState::Failed : RowState::StartRefused);
+    if (!anotherRuns)
+        applyMoment(Moment::ConversionRefused);
 }
 
 void Form1::cmdCancel_Click()
 {
-    const bool stopsConverter = m_run.IsConverting && AVC1;
-    m_run.cancelPressed(stopsConverter);
-    if (stopsConverter)
+    if (m_run.cancelPressed(AVC1 != nullptr))
         AVC1->CancelConvert();
     m_downVidmora->CancelAllDownload();
     const int selected = lstDownload->selectedIndex();

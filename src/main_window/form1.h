@@ -63,6 +63,9 @@ struct Form1Setup {
 };
 
 // The main window: address entry, details, download list, conversion status.
+// Its tests are tests/main_window/road_test.cpp, conversion_test.cpp,
+// design_test.cpp, following_request_test.cpp and protected_video_test.cpp;
+// tests/announcement/form1_test.cpp tests Zelto's window, which has the same name.
 class Form1 final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Form1)
@@ -77,10 +80,10 @@ public:
     void DownloadVmr(const QString &URL, const QString &FileName);
 
     // Window state, readable for the program's checks.
-    bool IsConverting() const { return m_run.IsConverting; }
-    QString LastFileName() const { return m_run.LastFileName; }
-    QString OutputExt() const { return m_run.OutputExt; }
-    int SpinFrame() const { return m_run.SpinFrame; }
+    bool IsConverting() const { return m_run.IsConverting(); }
+    QString LastFileName() const { return m_run.LastFileName(); }
+    QString OutputExt() const { return m_run.OutputExt(); }
+    int SpinFrame() const { return m_run.SpinFrame(); }
     QString GetVideoUrl() const { return m_GetVideoUrl; }
     QString statusText() const;
     QString saveFolder() const;
@@ -110,10 +113,9 @@ private:
     void Form_Unload();
     void endProgram();
     void SetStatus(const QString &Text);
-    // What `moment` switches: "Download", "Cancel", "Play" and the thumbnail's frame.
+    // What `moment` switches ("Download", "Cancel", "Play", the thumbnail's
+    // frame), in its order.
     void applyMoment(Moment moment);
-    // The files that go at `moment` (the thumbnail).
-    void clearFiles(Moment moment);
     void DeleteThumbnail();
     QString thumbnailPath() const;
 
@@ -196,8 +198,10 @@ private:
     QString m_VideoCategory;
     QString m_VideoDescription;
     QString m_TToken;
-    // What the request is doing: the other window variables (IsConverting,
-    // SpinFrame, LastFileName, OutputExt), the phase and the conversion under way.
+    // The run state: the other window variables (IsConverting, SpinFrame,
+    // LastFileName, OutputExt), the conversion under way, the thumbnail's
+    // folder and the last output. The handlers pass each event in and show
+    // what it says.
     WindowRun m_run;
 
     // Bookkeeping of this window's own. The rows of lstDownload, in its order:

@@ -4,7 +4,8 @@
 // that the rules can be read, and tested, in one place:
 // - the downloaded ".flv" goes only after a conversion that made its output;
 // - the thumbnail "fis.tmp" goes before a new request fetches its own, when a
-//   conversion ends and when the window closes (the moments of window_run.h);
+//   conversion ends and when the window closes (the window's DeleteThumbnail),
+//   in the folder it was written in;
 // - what a converter of this output left under its temporary name goes once
 //   that converter no longer runs, whatever the outcome;
 // - a file at the output's own name is never deleted: the converter writes under

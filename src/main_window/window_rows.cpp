@@ -13,6 +13,7 @@ bool hasEnded(RowState state)
         return false;
     case RowState::Done:
     case RowState::Failed:
+    case RowState::StartRefused:
     case RowState::ConversionFailed:
     case RowState::Cancelled:
     case RowState::NotSupported:
@@ -28,6 +29,7 @@ QString stateText(RowState state)
         return QStringLiteral("Pending...");
     case RowState::Downloading:
     case RowState::Converting:
+    case RowState::StartRefused:
         return QString();
     case RowState::Done:
         return QStringLiteral("Done");
@@ -93,7 +95,9 @@ void DownloadRows::end(int index, RowState state)
     if (index < 1 || index > count() || !hasEnded(state))
         return;
     m_rows[index - 1].state = state;
-    m_rows[index - 1].status = stateText(state);
+    const QString text = stateText(state);
+    if (!text.isEmpty())
+        m_rows[index - 1].status = text;
 }
 
 void DownloadRows::endLive(RowState state, int exceptIndex)

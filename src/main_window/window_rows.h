@@ -15,7 +15,8 @@ enum class RowState {
     Downloading,
     Converting,
     Done,             // converted
-    Failed,           // the download failed, or its conversion was refused at the start
+    Failed,           // the download failed, or its conversion was refused because another one runs
+    StartRefused,     // the converter could not be started for it: the row keeps its last text
     ConversionFailed, // the converter ran and made nothing
     Cancelled,
     NotSupported,     // the chosen format converts to nothing
@@ -24,7 +25,8 @@ enum class RowState {
 // A row that has ended keeps saying how, until the next request takes its place.
 bool hasEnded(RowState state);
 // What the "Status:" column says for a row added or ended in `state`; empty
-// for the states whose text comes from the progress or the spinner.
+// for the states whose text comes from the progress or the spinner, and for
+// a row that ends keeping its text.
 QString stateText(RowState state);
 
 struct DownloadRow {
@@ -52,7 +54,7 @@ public:
     void showConverting(const QString &text);
     // The conversion of row `index` has started (not when it has ended already).
     void startConverting(int index, const QString &output);
-    // Row `index` has ended as `state` says.
+    // Row `index` has ended as `state` says (in its text, unless it has none).
     void end(int index, RowState state);
     // Every live row but `exceptIndex` ends as `state` says.
     void endLive(RowState state, int exceptIndex = 0);

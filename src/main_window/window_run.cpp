@@ -9,23 +9,26 @@ namespace {
 
 using S = Switch;
 
+using C = Control;
+
 // What each moment of a request does to the controls (the design values hold
-// after load). The first three rows are the request road's own; the others are
-// where the download list and the conversion switch the buttons.
-constexpr std::array<MomentRow, 12> kMoments = {{
-    //  moment                      Download  Cancel   Play           frame   thumbnail
-    {Moment::DownloadPressed,       S::Keep,  S::Keep, S::Off,        S::On,   true},
-    {Moment::PageDone,              S::Off,   S::On,   S::Keep,       S::Keep, false},
-    {Moment::Cleared,               S::On,    S::Keep, S::OnWithFile, S::Keep, false},
-    {Moment::RowQueued,             S::On,    S::Keep, S::Keep,       S::Keep, false},
-    {Moment::BatchEnded,            S::Keep,  S::Off,  S::Keep,       S::Keep, false},
-    {Moment::CancelKept,            S::Keep,  S::On,   S::Keep,       S::Keep, false},
-    {Moment::StepFailed,            S::On,    S::Keep, S::Keep,       S::Keep, false},
-    {Moment::ConversionEnded,       S::On,    S::Keep, S::Keep,       S::Keep, true},
-    {Moment::CancelReleased,        S::Keep,  S::Off,  S::Keep,       S::Keep, false},
-    {Moment::ConversionRefused,     S::On,    S::Keep, S::Keep,       S::Keep, false},
-    {Moment::CancelPressed,         S::On,    S::Keep, S::Keep,       S::Keep, false},
-    {Moment::WindowClosed,          S::Keep,  S::Keep, S::Keep,       S::Keep, true},
+// after load), each row in the order its procedure switches them. The first
+// three rows are the request road's own; the others are where the download
+// list and the conversion switch the buttons.
+constexpr std::array<MomentRow, 11> kMoments = {{
+    //  moment                     switches, in order
+    {Moment::DownloadPressed,      {{{C::Play, S::Off}, {C::Frame, S::On}}}},
+    // "Cancel" first: disabling "Download" hands its focus on to "Cancel".
+    {Moment::PageDone,             {{{C::Cancel, S::On}, {C::Download, S::Off}}}},
+    {Moment::Cleared,              {{{C::Download, S::On}, {C::Play, S::OnWithFile}}}},
+    {Moment::RowQueued,            {{{C::Download, S::On}}}},
+    {Moment::BatchEnded,           {{{C::Cancel, S::Off}}}},
+    {Moment::CancelKept,           {{{C::Cancel, S::On}}}},
+    {Moment::StepFailed,           {{{C::Download, S::On}}}},
+    {Moment::ConversionEnded,      {{{C::Download, S::On}}}},
+    {Moment::CancelReleased,       {{{C::Cancel, S::Off}}}},
+    {Moment::ConversionRefused,    {{{C::Download, S::On}}}},
+    {Moment::CancelPressed,        {{{C::Download, S::On}}}},
 }};
 
 } // namespace
@@ -39,8 +42,17 @@ const MomentRow &momentRow(Moment moment)
             return row;
     }
     // Every moment has its row (the tests check it); a new one without a row switches nothing.
-    static constexpr MomentRow none{Moment::WindowClosed, S::Keep, S::Keep, S::Keep, S::Keep, false};
+    static constexpr MomentRow none{Moment::CancelPressed, {}};
     return none;
+}
+
+Switch MomentRow::of(Control control) const
+{
+    for (const ControlSwitch &step : steps) {
+        if (step.control == control && step.change != Switch::Keep)
+            return step.change;
+    }
+    return Switch::Keep;
 }
 
 std::optional<QString> downloadProgressText(qint64 CurBytes, qint64 MaxBytes)
@@ -61,15 +73,6 @@ std::optional<QString> downloadProgressText(qint64 CurBytes, qint64 MaxBytes)
 WindowRun::WindowRun(QString siteDomain)
     : m_siteDomain(std::move(siteDomain))
 {
-}
-
-RunPhase WindowRun::phase() const
-{
-    // A conversion may still run (or be stopping) while the next request is
-    // fetched; the phase then is the conversion's.
-    if (!m_files.isEmpty())
-        return m_cancelled ? RunPhase::Cancelling : RunPhase::Converting;
-    return m_road;
 }
 
 QString WindowRun::startText() { return startNotice() + QStringLiteral(" - Ready for converting ..."); }
@@ -94,10 +97,10 @@ std::optional<QString> WindowRun::turnSpinner()
 {
     static constexpr QLatin1StringView endings[] = {QLatin1StringView(" data |"), QLatin1StringView(" data /"),
                                                     QLatin1StringView(" data -"), QLatin1StringView(" data \\")};
-    if (SpinFrame < 0 || SpinFrame > 3)
+    if (m_SpinFrame < 0 || m_SpinFrame > 3)
         return std::nullopt;
-    const QString frame = QStringLiteral("Converting ") + m_siteDomain + endings[SpinFrame];
-    SpinFrame = static_cast<qint16>((SpinFrame + 1) % 4);
+    const QString frame = QStringLiteral("Converting ") + m_siteDomain + endings[m_SpinFrame];
+    m_SpinFrame = static_cast<qint16>((m_SpinFrame + 1) % 4);
     return frame;
 }
 
@@ -109,24 +112,28 @@ QString WindowRun::rowSpinnerText(const QString &statusLine)
 MomentRow WindowRun::at(Moment moment) const
 {
     MomentRow row = momentRow(moment);
-    if (row.play == Switch::OnWithFile)
-        row.play = LastFileName.isEmpty() ? Switch::Keep : Switch::On;
+    for (ControlSwitch &step : row.steps) {
+        if (step.change == Switch::OnWithFile)
+            step.change = m_LastFileName.isEmpty() ? Switch::Keep : Switch::On;
+    }
     return row;
 }
 
+void WindowRun::windowLoaded() { m_SpinFrame = 0; }
+
 void WindowRun::pageRequested()
 {
+    m_IsConverting = false;
     m_pageDropped = false;
-    m_road = RunPhase::FetchingPage;
 }
 
 bool WindowRun::pageDropped() const { return m_pageDropped; }
 
-void WindowRun::pageQueued()
-{
-    if (m_road == RunPhase::FetchingPage)
-        m_road = RunPhase::Downloading;
-}
+void WindowRun::downloadStarted(const QString &FileName) { m_LastFileName = FileName; }
+
+void WindowRun::downloadCompleted() { m_IsConverting = true; }
+
+void WindowRun::formatNotSupported() { m_IsConverting = false; }
 
 void WindowRun::conversionAsked(const ConversionFiles &files, bool anotherRuns)
 {
@@ -138,15 +145,24 @@ void WindowRun::conversionAsked(const ConversionFiles &files, bool anotherRuns)
     m_startingSource = files.source;
 }
 
-void WindowRun::conversionAnswered()
+void WindowRun::conversionAnswered(const QString &extension)
 {
-    // The output goes where the download went, whatever the folder box says later.
-    m_outputFolder = m_startingSource.left(m_startingSource.lastIndexOf(QLatin1Char('/')));
+    m_OutputExt = extension;
+    // A started conversion writes where its download went, whatever the folder
+    // box says later; "Play" opens that file while its name is the last one.
+    if (!m_files.isEmpty() && m_files.source == m_startingSource) {
+        m_lastOutput = m_files.output;
+        m_lastOutputName = m_files.source.mid(m_files.source.lastIndexOf(QLatin1Char('/')) + 1);
+        if (m_lastOutputName.endsWith(QLatin1String(".flv")))
+            m_lastOutputName.chop(4);
+    }
     m_startingSource.clear();
 }
 
 void WindowRun::conversionRefused(bool anotherRuns)
 {
+    // Refused because another conversion runs: that one goes on.
+    m_IsConverting = anotherRuns;
     if (!anotherRuns)
         m_files = {};
 }
@@ -171,24 +187,23 @@ ConversionEnd WindowRun::conversionEnded(int exitCode)
     }
     m_files = {};
     m_cancelled = false;
-    // What was still queued is cancelled with the end.
-    if (m_road == RunPhase::Downloading)
-        m_road = RunPhase::Idle;
+    m_IsConverting = false;
+    m_SpinFrame = 0;
     return end;
 }
 
-void WindowRun::cancelPressed(bool stopsConverter)
+bool WindowRun::cancelPressed(bool converterThere)
 {
+    // Only a conversion the window knows of is stopped.
+    const bool stopsConverter = m_IsConverting && converterThere;
     m_pageDropped = true;
-    m_road = RunPhase::Idle;
     if (stopsConverter)
         m_cancelled = true;
+    return stopsConverter;
 }
 
 void WindowRun::batchEnded(bool conversionRuns)
 {
-    if (m_road == RunPhase::Downloading)
-        m_road = RunPhase::Idle;
     if (conversionRuns)
         m_cancelKept = true;
 }
@@ -203,15 +218,15 @@ bool WindowRun::releaseCancel()
 bool WindowRun::stepFailed(bool conversionRuns)
 {
     // A conversion that is still under way keeps the window busy until its end.
-    IsConverting = conversionRuns;
-    if (!conversionRuns)
-        m_road = RunPhase::Idle;
+    m_IsConverting = conversionRuns;
     return !conversionRuns;
 }
 
 QString WindowRun::playPath(const QString &saveFolder) const
 {
-    return m_outputFolder.value_or(saveFolder) + QStringLiteral("/") + LastFileName + OutputExt;
+    if (!m_lastOutput.isEmpty() && m_LastFileName == m_lastOutputName)
+        return m_lastOutput;
+    return saveFolder + QStringLiteral("/") + m_LastFileName + m_OutputExt;
 }
 
 } // namespace vidmora::main_window

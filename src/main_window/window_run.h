@@ -1,14 +1,16 @@
 #pragma once
 
-// What the main window's request is doing, in one record without widgets: its
-// phase, the window variables the handlers share, and what follows from them:
-// the status texts, the spinner's frames, which controls each moment switches
-// and which files go when. The window's handlers pass each event in and show
-// the result, so that how the window moves from one state to the next can be
-// read, and tested, here.
+// What the main window's request is doing, in one record without widgets: the
+// window variables the handlers share (`IsConverting`, `SpinFrame`,
+// `LastFileName`, `OutputExt`), the conversion under way and the files it
+// leaves, and what follows from them: the status texts, the spinner's frames,
+// which controls each moment switches. The variables change only through the
+// named transitions below, one per event the window passes in, so that how the
+// window moves from one state to the next can be read, and tested, here.
 
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <span>
 
@@ -16,14 +18,6 @@
 #include "main_window/window_rows.h"
 
 namespace vidmora::main_window {
-
-enum class RunPhase {
-    Idle,
-    FetchingPage, // "Download" accepted, the watch page on its way
-    Downloading,  // the page's video queued, its download not ended
-    Converting,
-    Cancelling,   // "Cancel" has stopped the converter; its end is still to come
-};
 
 // How a moment switches a control.
 enum class Switch {
@@ -33,7 +27,7 @@ enum class Switch {
     OnWithFile, // shown once a download has been started in this run (`LastFileName` not empty)
 };
 
-// The moments at which the window's controls switch or a file goes.
+// The moments at which the window's controls switch.
 enum class Moment {
     DownloadPressed,   // an accepted "Download" press
     RowQueued,         // `Add2DownQue` has added the row
@@ -46,19 +40,32 @@ enum class Moment {
     CancelReleased,    // "Cancel" kept for a conversion goes with its end
     ConversionRefused, // the converter refused to start and no other conversion runs
     CancelPressed,
-    WindowClosed,      // the window unloads
 };
 
-// What one moment does. `thumbnailGoes`: the thumbnail "fis.tmp" is deleted
-// (before a new request fetches its own, when a conversion ends and when the
-// window closes); the other files of a conversion go by window_files.h's rules.
+// The controls a moment switches.
+enum class Control {
+    Download, // "Download" (`Command1`) enabled
+    Cancel,   // "Cancel" (`cmdCancel`) enabled
+    Play,     // "Play" (`Button1`) shown
+    Frame,    // the frame over the thumbnail's place (`Shape1`) shown
+};
+
+struct ControlSwitch {
+    Control control = Control::Download;
+    Switch change = Switch::Keep;
+};
+
+// What one moment does: `steps`, the controls it switches, in the order it
+// switches them (the rest stay as they are). The order counts: a control that
+// is disabled or hidden while it has the focus hands it to the next control in
+// the tab order that can take it, so a moment that enables one button and
+// disables another enables first.
 struct MomentRow {
     Moment moment;
-    Switch download; // "Download" (`Command1`) enabled
-    Switch cancel;   // "Cancel" (`cmdCancel`) enabled
-    Switch play;     // "Play" (`Button1`) shown
-    Switch frame;    // the frame over the thumbnail's place (`Shape1`) shown
-    bool thumbnailGoes;
+    std::array<ControlSwitch, 2> steps;
+
+    // How the moment switches `control`.
+    Switch of(Control control) const;
 };
 
 std::span<const MomentRow> momentTable();
@@ -81,14 +88,11 @@ class WindowRun final {
 public:
     explicit WindowRun(QString siteDomain);
 
-    // Window variables; the handlers write and read them where the window's
-    // procedures do.
-    bool IsConverting = false;
-    qint16 SpinFrame = 0; // the spinner's next frame, 0 to 3
-    QString LastFileName; // file name of the last download started
-    QString OutputExt;    // extension of the last matched profile
-
-    RunPhase phase() const;
+    // ---- The window variables, as the transitions below leave them
+    bool IsConverting() const { return m_IsConverting; }
+    qint16 SpinFrame() const { return m_SpinFrame; } // the spinner's next frame, 0 to 3
+    const QString &LastFileName() const { return m_LastFileName; } // file name of the last download started
+    const QString &OutputExt() const { return m_OutputExt; }       // extension of the last matched profile
 
     // ---- Status texts
     static QString startNotice() { return QStringLiteral("Welcome to Vidmora"); }
@@ -100,58 +104,89 @@ public:
     static QString queuedText() { return QStringLiteral("Downloading ..."); }
     static QString doneText() { return QStringLiteral("Done"); }
     static QString downloadFailedText() { return QStringLiteral("Download failed"); }
-    // The frame for `SpinFrame`, which then moves on; none (and `SpinFrame`
-    // unchanged) when it is outside 0 to 3.
-    std::optional<QString> turnSpinner();
     // What the rows show of the status line while a conversion runs.
     static QString rowSpinnerText(const QString &statusLine);
     // Which control a moment switches, `OnWithFile` resolved by `LastFileName`.
     MomentRow at(Moment moment) const;
 
+    // ---- Load
+    void windowLoaded(); // the spinner starts from its first frame
+
     // ---- The page
-    void pageRequested();    // an accepted "Download" press
+    // An accepted "Download" press: no conversion is taken as running, and the
+    // page it asks for is handled.
+    void pageRequested();
     bool pageDropped() const; // "Cancel" came while the page was on its way
-    void pageQueued();
 
-    // ---- The conversion
-    // `ConvertFLV` asks the driver for the conversion of `files`. When another
-    // conversion runs the driver refuses, and that one keeps its files.
-    void conversionAsked(const ConversionFiles &files, bool anotherRuns);
-    // The driver has answered: started, or refused (`ErrorEvent`) already.
-    void conversionAnswered();
-    // The download whose conversion is being asked for, while the driver is asked.
-    const QString &startingSource() const { return m_startingSource; }
-    // The driver refused; unless another conversion runs, nothing converts now.
-    void conversionRefused(bool anotherRuns);
-    const ConversionFiles &conversionFiles() const { return m_files; }
-    // The driver's `Complete`, with the converter's exit code.
-    ConversionEnd conversionEnded(int exitCode);
-
-    // ---- Downloads and "Cancel"
-    // "Cancel" pressed; `stopsConverter`: it stops the conversion under way.
-    void cancelPressed(bool stopsConverter);
+    // ---- Downloads
+    void downloadStarted(const QString &FileName); // `DownloadVmr`
+    // A download has ended with its file: its conversion is asked for next.
+    void downloadCompleted();
     // The batch has ended; with a conversion running, "Cancel" is kept for it.
     void batchEnded(bool conversionRuns);
-    // "Cancel" was kept for the conversion that has just ended: it goes now.
-    bool releaseCancel();
     // A step ended without a result: true when the window goes back to idle,
     // false when a conversion still under way keeps it busy.
     bool stepFailed(bool conversionRuns);
 
+    // ---- The conversion
+    // The chosen format has no profile: nothing converts the download.
+    void formatNotSupported();
+    // `ConvertFLV` asks the driver for the conversion of `files`. When another
+    // conversion runs the driver refuses, and that one keeps its files.
+    void conversionAsked(const ConversionFiles &files, bool anotherRuns);
+    // The download whose conversion is being asked for, while the driver is asked.
+    const QString &startingSource() const { return m_startingSource; }
+    // The driver refused (`ErrorEvent`, inside the request); unless another
+    // conversion runs, nothing converts now.
+    void conversionRefused(bool anotherRuns);
+    // The driver has answered: started, or refused already. `extension`: the
+    // matched profile's.
+    void conversionAnswered(const QString &extension);
+    const ConversionFiles &conversionFiles() const { return m_files; }
+    // The frame for `SpinFrame`, which then moves on; none (and `SpinFrame`
+    // unchanged) when it is outside 0 to 3.
+    std::optional<QString> turnSpinner();
+    // The driver's `Complete`, with the converter's exit code: nothing
+    // converts any more, and the spinner starts again from its first frame.
+    ConversionEnd conversionEnded(int exitCode);
+    // "Cancel" was kept for the conversion that has just ended: it goes now.
+    bool releaseCancel();
+
+    // ---- "Cancel"
+    // "Cancel" pressed; true when it stops the conversion under way (the
+    // window has a converter to stop, `converterThere`).
+    bool cancelPressed(bool converterThere);
+
+    // ---- The thumbnail
+    // The request's thumbnail has been fetched into `folder`'s "fis.tmp".
+    void thumbnailFetched(const QString &folder) { m_thumbnailFolder = folder; }
+    // The folder the thumbnail was written in, whatever the folder box says
+    // since; `saveFolder` when none has been written since the last deletion.
+    QString thumbnailFolder(const QString &saveFolder) const { return m_thumbnailFolder.value_or(saveFolder); }
+    void thumbnailDeleted() { m_thumbnailFolder.reset(); }
+
     // ---- "Play"
-    // The last conversion's output, in the folder it was written in (the save
-    // folder before any conversion).
+    // What "Play" opens: the last conversion's output where it was written,
+    // while `LastFileName` still names that conversion's download; otherwise
+    // the save folder, `LastFileName` and `OutputExt`.
     QString playPath(const QString &saveFolder) const;
 
 private:
     QString m_siteDomain;
-    RunPhase m_road = RunPhase::Idle; // the request's own phase: idle, page or download
+    bool m_IsConverting = false;
+    qint16 m_SpinFrame = 0;
+    QString m_LastFileName;
+    QString m_OutputExt;
+
     ConversionFiles m_files;          // the conversion under way
     bool m_cancelled = false;         // ... which "Cancel" stopped
     QString m_startingSource;
     bool m_cancelKept = false;        // "Cancel" enabled for the running conversion only
     bool m_pageDropped = false;       // set by "Cancel", cleared by the next accepted "Download"
-    std::optional<QString> m_outputFolder; // where the last conversion wrote
+    std::optional<QString> m_thumbnailFolder;
+    // The last conversion that started: its output, and the name of its download.
+    QString m_lastOutput;
+    QString m_lastOutputName;
 };
 
 } // namespace vidmora::main_window

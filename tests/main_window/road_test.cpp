@@ -437,6 +437,13 @@ const TitleCase kTitleCases[] = {
      QStringLiteral("x_1")},
     {"dots, no identifier", QStringLiteral("..."), false, false, QString(), QStringLiteral("..."),
      QStringLiteral("video")},
+    {"blanks only", QStringLiteral("     "), false, false, WatchPageFields{}.videoId, QStringLiteral("     "),
+     WatchPageFields{}.videoId, true},
+    {"dots then blanks", QStringLiteral("..   "), false, false, WatchPageFields{}.videoId, QStringLiteral("..   "),
+     WatchPageFields{}.videoId},
+    // A name past 255 bytes could not be written: the identifier is cut as a title is.
+    {"empty, identifier of 300 characters", QString(), false, false, QString(300, QLatin1Char('v')), QString(),
+     QString(50, QLatin1Char('v')), true},
     {"western code page", western("\x8a\x6b\x6f\x64\x61\x20\x96\x20\x8e\x69\x6c\x69\x6e\x61\x20\x80\x20\x35"),
      true, false, WatchPageFields{}.videoId, kSkoda, kSkoda, true, kSkoda},
     {"western curly quotes", western("\x93Quoted\x94 and \x91single\x92"), true, false, WatchPageFields{}.videoId,

@@ -21,6 +21,7 @@ TEST(WindowRows, EachStateSaysWhetherItHasEndedAndHow)
         {RowState::Converting, false, ""},
         {RowState::Done, true, "Done"},
         {RowState::Failed, true, "Error"},
+        {RowState::StartRefused, true, ""}, // keeps what it showed
         {RowState::ConversionFailed, true, "Conversion failed"},
         {RowState::Cancelled, true, "Cancelled"},
         {RowState::NotSupported, true, "NOT Supported"},

@@ -1,14 +1,17 @@
-// The main window's run record: phases, texts, the spinner, the controls each
-// moment switches, and which files go when; without a window.
+// The main window's run record: its transitions, texts, the spinner, and the
+// controls each moment switches; without a window.
 #include "main_window/window_run.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -21,43 +24,45 @@ using main_window::ConversionFiles;
 using main_window::ConversionOutcome;
 using main_window::Moment;
 using main_window::RowState;
-using main_window::RunPhase;
 using main_window::Switch;
 using main_window::WindowRun;
 
 const QString kDomain = QStringLiteral("vidsite.test");
 
 // The controls along one request, as the window's design and its download list
-// and conversion handlers switch them.
-TEST(WindowRunMoments, EachMomentSwitchesTheControlsItShould)
+// and conversion handlers switch them, in the order they switch them.
+TEST(WindowRunMoments, EachMomentSwitchesTheControlsItShouldInItsOrder)
 {
+    using C = main_window::Control;
+    using S = Switch;
     struct Case {
         Moment moment;
-        Switch download, cancel, play, frame;
-        bool thumbnailGoes;
+        std::vector<std::pair<C, S>> steps;
     } cases[] = {
-        {Moment::DownloadPressed, Switch::Keep, Switch::Keep, Switch::Off, Switch::On, true},
-        {Moment::RowQueued, Switch::On, Switch::Keep, Switch::Keep, Switch::Keep, false},
-        {Moment::PageDone, Switch::Off, Switch::On, Switch::Keep, Switch::Keep, false},
-        {Moment::Cleared, Switch::On, Switch::Keep, Switch::OnWithFile, Switch::Keep, false},
-        {Moment::BatchEnded, Switch::Keep, Switch::Off, Switch::Keep, Switch::Keep, false},
-        {Moment::CancelKept, Switch::Keep, Switch::On, Switch::Keep, Switch::Keep, false},
-        {Moment::StepFailed, Switch::On, Switch::Keep, Switch::Keep, Switch::Keep, false},
-        {Moment::ConversionEnded, Switch::On, Switch::Keep, Switch::Keep, Switch::Keep, true},
-        {Moment::CancelReleased, Switch::Keep, Switch::Off, Switch::Keep, Switch::Keep, false},
-        {Moment::ConversionRefused, Switch::On, Switch::Keep, Switch::Keep, Switch::Keep, false},
-        {Moment::CancelPressed, Switch::On, Switch::Keep, Switch::Keep, Switch::Keep, false},
-        {Moment::WindowClosed, Switch::Keep, Switch::Keep, Switch::Keep, Switch::Keep, true},
+        {Moment::DownloadPressed, {{C::Play, S::Off}, {C::Frame, S::On}}},
+        {Moment::RowQueued, {{C::Download, S::On}}},
+        // "Cancel" is enabled before "Download" is disabled, so that the focus
+        // moves from one to the other.
+        {Moment::PageDone, {{C::Cancel, S::On}, {C::Download, S::Off}}},
+        {Moment::Cleared, {{C::Download, S::On}, {C::Play, S::OnWithFile}}},
+        {Moment::BatchEnded, {{C::Cancel, S::Off}}},
+        {Moment::CancelKept, {{C::Cancel, S::On}}},
+        {Moment::StepFailed, {{C::Download, S::On}}},
+        {Moment::ConversionEnded, {{C::Download, S::On}}},
+        {Moment::CancelReleased, {{C::Cancel, S::Off}}},
+        {Moment::ConversionRefused, {{C::Download, S::On}}},
+        {Moment::CancelPressed, {{C::Download, S::On}}},
     };
     std::set<Moment> seen;
     for (const Case &c : cases) {
         const main_window::MomentRow &row = main_window::momentRow(c.moment);
         EXPECT_EQ(row.moment, c.moment) << int(c.moment) << ": no row of its own";
-        EXPECT_EQ(row.download, c.download) << int(c.moment);
-        EXPECT_EQ(row.cancel, c.cancel) << int(c.moment);
-        EXPECT_EQ(row.play, c.play) << int(c.moment);
-        EXPECT_EQ(row.frame, c.frame) << int(c.moment);
-        EXPECT_EQ(row.thumbnailGoes, c.thumbnailGoes) << int(c.moment);
+        std::vector<std::pair<C, S>> steps;
+        for (const main_window::ControlSwitch &step : row.steps) {
+            if (step.change != S::Keep)
+                steps.emplace_back(step.control, step.change);
+        }
+        EXPECT_EQ(steps, c.steps) << int(c.moment);
         seen.insert(c.moment);
     }
     // One row per moment, none left out.
@@ -67,13 +72,14 @@ TEST(WindowRunMoments, EachMomentSwitchesTheControlsItShould)
 TEST(WindowRunMoments, PlayShowsOnClearingOnlyOnceADownloadHasStarted)
 {
     WindowRun run(kDomain);
-    EXPECT_EQ(run.at(Moment::Cleared).play, Switch::Keep);
-    run.LastFileName = QStringLiteral("clip");
-    EXPECT_EQ(run.at(Moment::Cleared).play, Switch::On);
-    EXPECT_EQ(run.at(Moment::DownloadPressed).play, Switch::Off);
+    using main_window::Control;
+    EXPECT_EQ(run.at(Moment::Cleared).of(Control::Play), Switch::Keep);
+    run.downloadStarted(QStringLiteral("clip"));
+    EXPECT_EQ(run.at(Moment::Cleared).of(Control::Play), Switch::On);
+    EXPECT_EQ(run.at(Moment::DownloadPressed).of(Control::Play), Switch::Off);
 }
 
-TEST(WindowRunTexts, SpinnerTurnsThroughItsFourFramesAndStopsOutsideThem)
+TEST(WindowRunTexts, SpinnerTurnsThroughItsFourFramesAndStartsAgainAfterAConversion)
 {
     WindowRun run(kDomain);
     const char *frames[] = {"Converting vidsite.test data |", "Converting vidsite.test data /",
@@ -81,12 +87,11 @@ TEST(WindowRunTexts, SpinnerTurnsThroughItsFourFramesAndStopsOutsideThem)
                             "Converting vidsite.test data |"};
     for (const char *frame : frames)
         EXPECT_EQ(run.turnSpinner(), std::optional<QString>(QString::fromLatin1(frame)));
-    EXPECT_EQ(run.SpinFrame, 1);
-    for (const qint16 outside : {qint16(-1), qint16(4), qint16(300)}) {
-        run.SpinFrame = outside;
-        EXPECT_EQ(run.turnSpinner(), std::nullopt) << outside;
-        EXPECT_EQ(run.SpinFrame, outside);
-    }
+    EXPECT_EQ(run.SpinFrame(), 1);
+    // The end of a conversion starts the next one from its first frame.
+    run.conversionEnded(0);
+    EXPECT_EQ(run.SpinFrame(), 0);
+    EXPECT_EQ(run.turnSpinner(), std::optional<QString>(QString::fromLatin1(frames[0])));
     EXPECT_EQ(WindowRun::rowSpinnerText(QStringLiteral("Please Wait Wait x Wait")), QStringLiteral("Please x Wait"));
 }
 
@@ -143,42 +148,52 @@ protected:
     // The road up to a started conversion of `f`.
     void startConversion(const ConversionFiles &f)
     {
-        run.IsConverting = false;
         run.pageRequested();
-        run.pageQueued();
-        run.IsConverting = true;
+        run.downloadStarted(QFileInfo(f.source).completeBaseName());
+        run.downloadCompleted();
         run.conversionAsked(f, false);
-        run.conversionAnswered();
+        run.conversionAnswered(QStringLiteral(".avi"));
     }
     QTemporaryDir dir;
     WindowRun run{kDomain};
 };
 
-TEST_F(WindowRunRoad, PhasesAlongARequestThatConverts)
+TEST_F(WindowRunRoad, WindowVariablesAlongARequestThatConverts)
 {
-    EXPECT_EQ(run.phase(), RunPhase::Idle);
+    run.windowLoaded();
+    EXPECT_FALSE(run.IsConverting());
+    EXPECT_EQ(run.SpinFrame(), 0);
     run.pageRequested();
-    EXPECT_EQ(run.phase(), RunPhase::FetchingPage);
     EXPECT_FALSE(run.pageDropped());
-    run.pageQueued();
-    EXPECT_EQ(run.phase(), RunPhase::Downloading);
+    run.downloadStarted(QStringLiteral("clip"));
+    EXPECT_EQ(run.LastFileName(), QStringLiteral("clip"));
+    run.downloadCompleted();
+    EXPECT_TRUE(run.IsConverting());
     const ConversionFiles f = files();
     run.conversionAsked(f, false);
     EXPECT_EQ(run.startingSource(), f.source);
-    run.conversionAnswered();
+    run.conversionAnswered(QStringLiteral(".avi"));
     EXPECT_TRUE(run.startingSource().isEmpty());
-    EXPECT_EQ(run.phase(), RunPhase::Converting);
+    EXPECT_EQ(run.OutputExt(), QStringLiteral(".avi"));
+    EXPECT_EQ(run.conversionFiles().source, f.source);
     run.batchEnded(true);
-    EXPECT_EQ(run.phase(), RunPhase::Converting);
+    run.turnSpinner();
+    EXPECT_EQ(run.SpinFrame(), 1);
     writeOutput(f);
     const main_window::ConversionEnd end = run.conversionEnded(0);
     EXPECT_EQ(end.outcome, ConversionOutcome::Converted);
     EXPECT_EQ(end.files.source, f.source);
     EXPECT_EQ(end.statusAfter, std::nullopt);
     EXPECT_EQ(end.rowState, RowState::Done);
+    EXPECT_FALSE(run.IsConverting());
+    EXPECT_EQ(run.SpinFrame(), 0);
+    EXPECT_TRUE(run.conversionFiles().isEmpty());
     EXPECT_TRUE(run.releaseCancel()); // kept for the conversion at the batch's end
     EXPECT_FALSE(run.releaseCancel());
-    EXPECT_EQ(run.phase(), RunPhase::Idle);
+    // The next press takes no conversion as running.
+    run.downloadCompleted();
+    run.pageRequested();
+    EXPECT_FALSE(run.IsConverting());
 }
 
 TEST_F(WindowRunRoad, HowAConversionEndsDecidesWhatTheWindowSays)
@@ -205,8 +220,7 @@ TEST_F(WindowRunRoad, HowAConversionEndsDecidesWhatTheWindowSays)
         if (c.output)
             writeOutput(f);
         if (c.cancelled) {
-            run.cancelPressed(run.IsConverting);
-            EXPECT_EQ(run.phase(), RunPhase::Cancelling) << c.name;
+            EXPECT_TRUE(run.cancelPressed(true)) << c.name; // it stops the converter
         }
         const main_window::ConversionEnd end = run.conversionEnded(c.exitCode);
         EXPECT_EQ(end.outcome, c.outcome) << c.name;
@@ -214,7 +228,7 @@ TEST_F(WindowRunRoad, HowAConversionEndsDecidesWhatTheWindowSays)
                                                  : std::nullopt)
             << c.name;
         EXPECT_EQ(end.rowState, c.row) << c.name;
-        EXPECT_EQ(run.phase(), RunPhase::Idle) << c.name;
+        EXPECT_FALSE(run.IsConverting()) << c.name;
     }
 }
 
@@ -223,27 +237,28 @@ TEST_F(WindowRunRoad, ANewRequestDuringACancelledConversionKeepsItCancelled)
     const ConversionFiles f = files();
     startConversion(f);
     writeOutput(f);
-    run.cancelPressed(true);
+    EXPECT_TRUE(run.cancelPressed(true));
     EXPECT_TRUE(run.pageDropped());
     // "Cancel" enabled "Download": the next page is fetched before the converter's end.
     run.pageRequested();
     EXPECT_FALSE(run.pageDropped());
-    EXPECT_EQ(run.phase(), RunPhase::Cancelling);
     EXPECT_EQ(run.conversionEnded(0).outcome, ConversionOutcome::Cancelled);
-    EXPECT_EQ(run.phase(), RunPhase::FetchingPage); // that page is still on its way
+    EXPECT_FALSE(run.pageDropped()); // that page is still on its way, and wanted
 }
 
 TEST_F(WindowRunRoad, CancelWithoutAConversionDropsThePageOnly)
 {
     run.pageRequested();
-    run.cancelPressed(run.IsConverting);
+    EXPECT_FALSE(run.cancelPressed(true)); // nothing to stop
     EXPECT_TRUE(run.pageDropped());
-    EXPECT_EQ(run.phase(), RunPhase::Idle);
     // A later conversion is not taken as cancelled.
     const ConversionFiles f = files();
     startConversion(f);
     writeOutput(f);
     EXPECT_EQ(run.conversionEnded(0).outcome, ConversionOutcome::Converted);
+    // Without a converter to stop, "Cancel" stops nothing.
+    startConversion(f);
+    EXPECT_FALSE(run.cancelPressed(false));
 }
 
 TEST_F(WindowRunRoad, ARefusedStartLeavesTheRunningConversionItsFiles)
@@ -251,40 +266,65 @@ TEST_F(WindowRunRoad, ARefusedStartLeavesTheRunningConversionItsFiles)
     const ConversionFiles first = files(QStringLiteral("first")), second = files(QStringLiteral("second"));
     startConversion(first);
     // The driver converts one file at a time: the second is refused.
+    run.downloadCompleted();
     run.conversionAsked(second, true);
     EXPECT_EQ(run.startingSource(), second.source);
     run.conversionRefused(true);
-    run.conversionAnswered();
+    EXPECT_TRUE(run.IsConverting());
+    run.conversionAnswered(QStringLiteral(".avi"));
     EXPECT_EQ(run.conversionFiles().source, first.source);
-    EXPECT_EQ(run.phase(), RunPhase::Converting);
     EXPECT_FALSE(run.stepFailed(true));
-    EXPECT_TRUE(run.IsConverting);
+    EXPECT_TRUE(run.IsConverting());
 
     run.conversionEnded(1);
     // Nothing runs: a refusal leaves nothing to convert, and the window goes idle.
+    run.downloadCompleted();
     run.conversionAsked(second, false);
     run.conversionRefused(false);
-    run.conversionAnswered();
+    EXPECT_FALSE(run.IsConverting());
+    run.conversionAnswered(QStringLiteral(".avi"));
     EXPECT_TRUE(run.conversionFiles().isEmpty());
     EXPECT_TRUE(run.stepFailed(false));
-    EXPECT_FALSE(run.IsConverting);
-    EXPECT_EQ(run.phase(), RunPhase::Idle);
+    EXPECT_FALSE(run.IsConverting());
+}
+
+TEST_F(WindowRunRoad, AFormatWithoutAProfileConvertsNothing)
+{
+    run.pageRequested();
+    run.downloadCompleted();
+    EXPECT_TRUE(run.IsConverting());
+    run.formatNotSupported();
+    EXPECT_FALSE(run.IsConverting());
+    EXPECT_TRUE(run.stepFailed(false));
 }
 
 TEST_F(WindowRunRoad, PlayOpensTheLastOutputInTheFolderItWasWrittenIn)
 {
     // Before any conversion: the save folder and the name without an extension.
-    run.LastFileName = QStringLiteral("clip");
+    run.downloadStarted(QStringLiteral("clip"));
     EXPECT_EQ(run.playPath(QStringLiteral("/new")), QStringLiteral("/new/clip"));
 
     const ConversionFiles f = files();
     startConversion(f);
-    run.OutputExt = QStringLiteral(".avi");
     // Another folder chosen since: the output is where the conversion wrote it.
     EXPECT_EQ(run.playPath(QStringLiteral("/new")), f.output);
-    // The next download's name, as the window has always built it.
-    run.LastFileName = QStringLiteral("next");
-    EXPECT_EQ(run.playPath(QStringLiteral("/new")), dir.path() + QStringLiteral("/next.avi"));
+    // A later download that was not converted: its name in the save folder.
+    run.downloadStarted(QStringLiteral("next"));
+    EXPECT_EQ(run.playPath(QStringLiteral("/new")), QStringLiteral("/new/next.avi"));
+    // A refused start does not count as the last output.
+    run.conversionAsked(files(QStringLiteral("next")), false);
+    run.conversionRefused(false);
+    run.conversionAnswered(QStringLiteral(".avi"));
+    EXPECT_EQ(run.playPath(QStringLiteral("/new")), QStringLiteral("/new/next.avi"));
+}
+
+TEST_F(WindowRunRoad, ThumbnailGoesWhereItWasWritten)
+{
+    EXPECT_EQ(run.thumbnailFolder(QStringLiteral("/box")), QStringLiteral("/box"));
+    run.thumbnailFetched(QStringLiteral("/first"));
+    EXPECT_EQ(run.thumbnailFolder(QStringLiteral("/box")), QStringLiteral("/first"));
+    run.thumbnailDeleted();
+    EXPECT_EQ(run.thumbnailFolder(QStringLiteral("/box")), QStringLiteral("/box"));
 }
 
 } // namespace
