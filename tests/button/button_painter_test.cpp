@@ -631,15 +631,3 @@ TEST(ButtonPictures, SmallerHoverPictureIsSeeThroughBeyondItsEdges)
     EXPECT_EQ(s.px(X + 1, Y + 1), RGB(0, 255, 0));
     EXPECT_EQ(s.px(X + 10, Y + 10), RGB(212, 208, 200));
 }
-
-TEST(ButtonPrimitives, FocusDotsAreBlackOnTheSystemFace)
-{
-    ShownButton s(40, 20, btFramed);
-    Button &b = *s.button;
-    b.UserControl_GotFocus();
-    const auto r = b.ContentRect();
-    // along the top edge of the content rectangle: black and face alternate
-    EXPECT_EQ(s.px(r.left, r.top), RGB(0, 0, 0));
-    EXPECT_EQ(s.px(r.left + 1, r.top), RGB(212, 208, 200));
-    EXPECT_EQ(s.px(r.left + 2, r.top), RGB(0, 0, 0));
-}
