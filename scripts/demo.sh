@@ -18,7 +18,20 @@ PORT=80
 ADDR=127.0.0.1
 WORK=$(mktemp -d /tmp/vidmora-demo.XXXXXX)
 SITE_PID=""
+# The Zelto window the demo's vidmora started: it outlives vidmora, and without
+# the site its pages are gone, so the demo ends it with the rest.
+end_demo_zelto() {
+    zelto=$(readlink -f build-demo/bin/zelto 2>/dev/null) || return 0
+    for exe in /proc/[0-9]*/exe; do
+        if [ "$(readlink "$exe" 2>/dev/null)" = "$zelto" ]; then
+            pid=${exe#/proc/}
+            pid=${pid%/exe}
+            kill "$pid" 2>/dev/null || true
+        fi
+    done
+}
 cleanup() {
+    end_demo_zelto
     if [ -n "$SITE_PID" ]; then
         kill "$SITE_PID" 2>/dev/null || true
         wait "$SITE_PID" 2>/dev/null || true
@@ -34,6 +47,13 @@ fi
 for tool in cmake ffmpeg python3 curl; do
     command -v "$tool" >/dev/null 2>&1 || { echo "demo: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
+# The site needs the port: say so now rather than after the build.
+answer=0
+curl -s -o /dev/null --max-time 5 "http://$ADDR:$PORT/" || answer=$?
+if [ "$answer" -ne 7 ]; then # 7: nothing listens there
+    echo "demo: something else already listens on $ADDR:$PORT; stop it first (ss -ltnp 'sport = :$PORT' names it)" >&2
+    exit 1
+fi
 
 # 1. The programs, with the site's host, domain, image host and maker's host on loopback.
 #    The user may type the bare domain "localhost"; the window rewrites it to the host.
@@ -101,7 +121,15 @@ class Site(http.server.BaseHTTPRequestHandler):
     def log_message(self, fmt, *args):
         sys.stderr.write("demo site: " + (fmt % args) + "\n")
 
-http.server.ThreadingHTTPServer((sys.argv[1], int(sys.argv[2])), Site).serve_forever()
+try:
+    site = http.server.ThreadingHTTPServer((sys.argv[1], int(sys.argv[2])), Site)
+except OSError as e:
+    sys.stderr.write(f"demo site: cannot listen on {sys.argv[1]}:{sys.argv[2]}: {e.strerror}\n")
+    sys.exit(1)
+try:
+    site.serve_forever()
+except KeyboardInterrupt:
+    pass
 PY
 
 LOW=$(cat /proc/sys/net/ipv4/ip_unprivileged_port_start 2>/dev/null || echo 1024)
@@ -127,5 +155,5 @@ if [ -z "$up" ]; then
 fi
 
 echo "demo: type  http://localhost/watch?v=demo0000001  into Vidmora and press Download"
-echo "demo: files land in $HOME/Vidmora"
+echo "demo: files land in $HOME/Vidmora; closing Vidmora's window ends the demo"
 build-demo/bin/vidmora

@@ -1,10 +1,25 @@
 #!/bin/sh
 # Installs, with apt-get, exactly the Debian packages that are missing for
-# building, running and testing Vidmora. Run as root (or through sudo).
+# building and testing Vidmora; with "run", also what the programs use on a
+# desktop. Run as root (or through sudo).
+#
+#   scripts/install-deps.sh        build and test (what CI needs)
+#   scripts/install-deps.sh run    and the desktop's part: xdg-open, through which
+#                                  "Play" hands the file to the desktop's player
+#                                  (file tells it the file's type), and fonts for
+#                                  the titles a video site serves (Noto: most
+#                                  scripts, Chinese, Japanese, Korean, emoji)
 set -eu
 
 PACKAGES="g++ make cmake pkg-config qt6-base-dev qt6-webengine-dev libgl-dev libgtest-dev libbenchmark-dev \
 ffmpeg xvfb xauth openbox xdotool fonts-dejavu-core python3 curl procps"
+RUN_PACKAGES="xdg-utils file fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji"
+
+case "${1:-}" in
+    "") ;;
+    run) PACKAGES="$PACKAGES $RUN_PACKAGES" ;;
+    *) echo "usage: $0 [run]" >&2; exit 2 ;;
+esac
 
 missing=""
 for p in $PACKAGES; do

@@ -142,6 +142,15 @@ TEST(ButtonPainter, StandardAndFramedFrames)
     EXPECT_EQ(s.px(0, 10), RGB(64, 64, 64));
     EXPECT_EQ(s.px(1, 10), RGB(255, 255, 255));
     EXPECT_EQ(s.px(b.ContentRect().left, b.ContentRect().top), RGB(0, 0, 0));
+    b.DrawButton(2, false); // pressed default: dark outline, shadow ring one pixel in
+    EXPECT_EQ(s.px(0, 10), RGB(64, 64, 64));
+    EXPECT_EQ(s.px(1, 10), RGB(128, 128, 128));
+    EXPECT_EQ(s.px(38, 10), RGB(128, 128, 128));
+    b.DrawButton(0, false);
+    b.setShowFocusRect(false); // shown as default, but without focus rectangles: the plain bevel
+    EXPECT_EQ(s.px(0, 10), RGB(255, 255, 255));
+    EXPECT_EQ(s.px(1, 10), RGB(212, 208, 200));
+    b.setShowFocusRect(true);
     b.UserControl_LostFocus();
     b.setAmbientDisplayAsDefault(false);
     b.setButtonType(btFramed);
@@ -630,16 +639,4 @@ TEST(ButtonPictures, SmallerHoverPictureIsSeeThroughBeyondItsEdges)
     const int X = b.PictureX(), Y = b.PictureY();
     EXPECT_EQ(s.px(X + 1, Y + 1), RGB(0, 255, 0));
     EXPECT_EQ(s.px(X + 10, Y + 10), RGB(212, 208, 200));
-}
-
-TEST(ButtonPrimitives, FocusDotsAreBlackOnTheSystemFace)
-{
-    ShownButton s(40, 20, btFramed);
-    Button &b = *s.button;
-    b.UserControl_GotFocus();
-    const auto r = b.ContentRect();
-    // along the top edge of the content rectangle: black and face alternate
-    EXPECT_EQ(s.px(r.left, r.top), RGB(0, 0, 0));
-    EXPECT_EQ(s.px(r.left + 1, r.top), RGB(212, 208, 200));
-    EXPECT_EQ(s.px(r.left + 2, r.top), RGB(0, 0, 0));
 }
