@@ -9,11 +9,13 @@
 #                                  (file tells it the file's type), and fonts for
 #                                  the titles a video site serves (Noto: most
 #                                  scripts, Chinese, Japanese, Korean, emoji)
+#                                  and the condensed DejaVu cut the window is
+#                                  laid out in
 set -eu
 
 PACKAGES="g++ make cmake pkg-config qt6-base-dev qt6-webengine-dev libgl-dev libgtest-dev libbenchmark-dev \
 ffmpeg xvfb xauth openbox xdotool fonts-dejavu-core python3 curl procps"
-RUN_PACKAGES="xdg-utils file fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji"
+RUN_PACKAGES="xdg-utils file fonts-dejavu-extra fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji"
 
 case "${1:-}" in
     "") ;;
