@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <limits.h>
@@ -62,9 +63,9 @@ TEST_F(ConverterProgram, ATerminateSignalAlsoStopsTheEncoder)
     const qint64 encoder = encoderOnceRunning([&] { return p.state() == QProcess::NotRunning; });
     ASSERT_NE(encoder, 0);
     p.terminate(); // SIGTERM
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(vidmora::test::kSafetyNetMs));
     EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "it ends by the signal it was sent";
-    EXPECT_TRUE(waitUntil([&] { return !runningProcess(encoder); }, 5000)) << "no encoder is left running";
+    EXPECT_TRUE(waitUntil([&] { return !runningProcess(encoder); })) << "no encoder is left running";
 }
 TEST_F(ConverterProgram, ItsOutputStaysSmall)
 {
@@ -105,18 +106,22 @@ TEST_F(ConverterProgram, AStoppedOrFailedConversionKeepsAnEarlierOutputInAnyFold
             QProcess p;
             p.start(converterProgram(), arguments << out);
             ASSERT_TRUE(p.waitForStarted());
+            std::unique_ptr<vidmora::test::ProcessHold> encoderHeld;
             if (end != End::Failed) {
-                // Stopped once the encoder has written something.
-                const bool writing = waitUntil([&] {
-                    for (const QFileInfo &f : QDir(where).entryInfoList(QDir::Files | QDir::Hidden))
-                        if (f.size() > 0 && (f.fileName() != "Long Clip.avi" || f.size() != earlier.size()))
-                            return true;
-                    return p.state() == QProcess::NotRunning;
-                }, 60000);
-                ASSERT_TRUE(writing && p.state() == QProcess::Running) << "the conversion ended before it was stopped";
+                // Stopped once the encoder has begun its output, which it
+                // fills only in large pieces, the first of them at the very
+                // end of so small a video: the encoder is held there, so that
+                // it cannot finish before the stop comes.
+                const auto ended = [&] { return p.state() == QProcess::NotRunning; };
+                const qint64 encoder = encoderOnceRunning(ended);
+                const bool writing = waitUntil([&] { return filesIn(where).size() > 1 || ended(); });
+                encoderHeld = std::make_unique<vidmora::test::ProcessHold>(encoder);
+                ASSERT_TRUE(writing && encoderHeld->held() && p.state() == QProcess::Running)
+                    << "the conversion ended before it was stopped";
                 end == End::Terminated ? p.terminate() : p.kill();
             }
             ASSERT_TRUE(p.waitForFinished(120000));
+            encoderHeld.reset(); // an encoder the stop left alive would go on from here
             EXPECT_TRUE(p.exitStatus() == QProcess::CrashExit || p.exitCode() != 0);
             if (end == End::Killed) {
                 // A kill leaves the temporary file to whoever ran the converter,
@@ -124,7 +129,7 @@ TEST_F(ConverterProgram, AStoppedOrFailedConversionKeepsAnEarlierOutputInAnyFold
                 ASSERT_TRUE(waitUntil([&] {
                     return wqas::removeLeftoverPartials(QFile::encodeName(out).toStdString()) >= 0
                            && filesIn(where) == QStringList({"Long Clip.avi"});
-                }, 10000)) << filesIn(where).join(',').toStdString();
+                })) << filesIn(where).join(',').toStdString();
             }
             EXPECT_EQ(vidmora::test::readFile(out), earlier);
             EXPECT_EQ(filesIn(where), QStringList({"Long Clip.avi"})) << "no partial file is left";
