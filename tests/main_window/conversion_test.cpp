@@ -292,19 +292,21 @@ protected:
                     .entryList({QStringLiteral(".A Day at the Lake.avi.wqas-*")}, QDir::Files | QDir::Hidden)
                     .isEmpty();
     }
-    // Waits until the converter has begun its temporary output, then holds its
-    // encoder there: the encoder fills the output only in large pieces, the
-    // first of them at the very end of so small a video, and held, it cannot
-    // finish before "Cancel" comes, however busy the machine. Null when the
-    // conversion ended first.
-    std::unique_ptr<ProcessHold> holdEncoderOnceWriting()
+    // Holds the conversion that the window has just started and lets it go on
+    // only a moment at a time until `reached` holds (by default, until it has
+    // begun its temporary output). The encoder fills that output only in large
+    // pieces, the first of them at the very end of so small a video: held, it
+    // cannot finish before "Cancel" comes, however busy the machine. Null when
+    // the conversion ended first.
+    std::unique_ptr<ConverterHold> holdConversion(std::function<bool()> reached = {})
     {
-        const auto ended = [this] { return !window->IsConverting(); };
-        const qint64 encoder = encoderOnceRunning(ended);
-        if (encoder == 0 || !waitUntil([&] { return partialOutputThere() || ended(); }) || ended())
+        if (!reached)
+            reached = [this] { return partialOutputThere(); };
+        const QList<qint64> converters = ownChildrenNamed("wqas.pga");
+        if (converters.size() != 1)
             return nullptr;
-        auto hold = std::make_unique<ProcessHold>(encoder);
-        return hold->held() && !ended() ? std::move(hold) : nullptr;
+        auto hold = std::make_unique<ConverterHold>(converters.first());
+        return hold->stepUntil(reached) && window->IsConverting() ? std::move(hold) : nullptr;
     }
 };
 
@@ -360,12 +362,12 @@ TEST_F(ConversionBookkeepingTest, CancelledConversionKeepsTheDownloadAndAnEarlie
     fakeDownloads.complete(flvPath(), 6, longer);
     ASSERT_TRUE(window->IsConverting());
     ASSERT_TRUE(button("cmdCancel")->isEnabled());
-    auto encoderHeld = holdEncoderOnceWriting();
-    ASSERT_TRUE(encoderHeld) << "the conversion ended before it could be cancelled";
+    auto held = holdConversion();
+    ASSERT_TRUE(held) << "the conversion ended before it could be cancelled";
     press("cmdCancel");
     ASSERT_TRUE(waitUntil([this] { return statuses.contains(QStringLiteral("Conversion cancelled")); }))
         << statuses.join(QLatin1Char('|')).toStdString();
-    encoderHeld.reset(); // an encoder the cancel left alive would go on from here
+    held.reset(); // an encoder that the cancel left alive would go on from here
     EXPECT_FALSE(window->IsConverting());
     EXPECT_TRUE(button("Command1")->isEnabled());
     EXPECT_EQ(QFileInfo(flvPath()).size(), longer.size());
@@ -383,12 +385,12 @@ TEST_F(ConversionBookkeepingTest, CancelStaysThereWhileTheConversionRunsAndStops
     ASSERT_TRUE(button("cmdCancel")->isEnabled());
     EXPECT_FALSE(button("Command1")->isEnabled());
     // The converter has begun writing when "Cancel" comes.
-    auto encoderHeld = holdEncoderOnceWriting();
-    ASSERT_TRUE(encoderHeld) << "the conversion ended before it could be cancelled";
+    auto held = holdConversion();
+    ASSERT_TRUE(held) << "the conversion ended before it could be cancelled";
     press("cmdCancel");
     ASSERT_TRUE(waitUntil([this] { return statuses.contains(QStringLiteral("Conversion cancelled")); }))
         << statuses.join(QLatin1Char('|')).toStdString();
-    encoderHeld.reset(); // an encoder the cancel left alive would go on from here
+    held.reset(); // an encoder that the cancel left alive would go on from here
     EXPECT_TRUE(waitUntilIdle());
     EXPECT_EQ(QFileInfo(flvPath()).size(), longer.size());
     EXPECT_TRUE(aviFiles().isEmpty()) << "the partial output is gone: " << aviFiles().join(u',').toStdString();
@@ -433,8 +435,8 @@ TEST_P(OutputFinishedElsewhereTest, SurvivesACancelledConversion)
     ASSERT_FALSE(longer.isEmpty());
     fakeDownloads.complete(flvPath(), 6, longer);
     ASSERT_TRUE(window->IsConverting());
-    auto encoderHeld = holdEncoderOnceWriting();
-    ASSERT_TRUE(encoderHeld) << "the window's conversion ended before it could be cancelled";
+    auto held = holdConversion();
+    ASSERT_TRUE(held) << "the window's conversion ended before it could be cancelled";
 
     const QByteArray finished = finishOutputElsewhere();
     ASSERT_FALSE(finished.isEmpty());
@@ -442,7 +444,7 @@ TEST_P(OutputFinishedElsewhereTest, SurvivesACancelledConversion)
     press("cmdCancel");
     ASSERT_TRUE(waitUntil([this] { return statuses.contains(QStringLiteral("Conversion cancelled")); }))
         << statuses.join(QLatin1Char('|')).toStdString();
-    encoderHeld.reset(); // an encoder the cancel left alive would go on from here
+    held.reset(); // an encoder that the cancel left alive would go on from here
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(readFile(outputAvi()), finished);
     EXPECT_EQ(aviFiles(), QStringList({QStringLiteral("A Day at the Lake.avi")})) << "the window's partial output is gone";
@@ -485,15 +487,14 @@ TEST_P(SaveFolderTest, AnEarlierOutputOutlivesAConversionThatDoesNotFinish)
         ASSERT_FALSE(longer.isEmpty());
         fakeDownloads.complete(flvPath(), 6, longer);
         // The converter writes beside the output, never onto it.
-        ASSERT_TRUE(waitUntil([&] { return readFile(outputAvi()) != earlier || partialOutputThere(); }));
+        auto held = holdConversion([&] { return readFile(outputAvi()) != earlier || partialOutputThere(); });
+        ASSERT_TRUE(held) << "the conversion ended before it could be cancelled";
         ASSERT_EQ(readFile(outputAvi()), earlier) << "the converter writes onto the earlier output";
-        auto encoderHeld = holdEncoderOnceWriting();
-        ASSERT_TRUE(encoderHeld) << "the conversion ended before it could be cancelled";
         ASSERT_TRUE(window->IsConverting());
         press("cmdCancel");
         ASSERT_TRUE(waitUntil([this] { return statuses.contains(QStringLiteral("Conversion cancelled")); }))
             << statuses.join(QLatin1Char('|')).toStdString();
-        encoderHeld.reset(); // an encoder the cancel left alive would go on from here
+        held.reset(); // an encoder that the cancel left alive would go on from here
     } else {
         fakeDownloads.complete(flvPath(), 6, QByteArray(20000, 'x'));
         ASSERT_TRUE(waitUntilIdle());

@@ -7,11 +7,15 @@
 #include "proc_stat.h"
 
 #include <QDir>
+#include <QFile>
+#include <QList>
 #include <QStringList>
+#include <QThread>
 
 #include <functional>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace vidmora::test {
 
@@ -35,42 +39,102 @@ inline bool stoppedProcess(qint64 pid)
     return true;
 }
 
-// Holds a process where it stands (SIGSTOP) until it is released or the hold
-// ends. A test that stops a conversion holds its encoder first: the conversion
-// is then still running when the stop comes, however fast the encoder or slow
-// the test. A stop signal that kills still ends a held process.
-class ProcessHold {
-public:
-    explicit ProcessHold(qint64 pid)
-        : m_pid(pid)
-    {
-        ProcStat stat;
-        if (pid <= 0 || !readProcStat(pid, &stat) || !isRunning(stat) || ::kill(pid_t(pid), SIGSTOP) != 0)
-            return;
-        m_startTime = stat.startTime;
-        m_held = waitUntil([pid] { return stoppedProcess(pid); });
+// The children of `pid`, as the kernel lists them for each of its threads.
+inline QList<qint64> childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    const QStringList threads =
+        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &thread : threads) {
+        QFile list(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(thread));
+        if (list.open(QIODevice::ReadOnly))
+            for (const QByteArray &word : list.readAll().simplified().split(' '))
+                if (!word.isEmpty())
+                    children << word.toLongLong();
     }
-    ~ProcessHold() { release(); }
-    ProcessHold(const ProcessHold &) = delete;
-    ProcessHold &operator=(const ProcessHold &) = delete;
+    return children;
+}
 
-    // Stopped in every thread, still running.
-    bool held() const { return m_held && runningProcess(m_pid); }
+// The children of this test named `name` (read from /proc/<pid>/comm).
+inline QList<qint64> ownChildrenNamed(const QByteArray &name)
+{
+    QList<qint64> found;
+    for (const qint64 child : childrenOf(::getpid())) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(child));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            found << child;
+    }
+    return found;
+}
 
-    // Lets it go on, when it is still the process that was held.
+// Holds a converter and every process it started where they stand (SIGSTOP)
+// until released. A test that stops a conversion holds it as soon as it has
+// started and lets it go on only a moment at a time until it has begun its
+// output: the conversion is then still running when the stop comes, however
+// fast the encoder or slow the test. A signal that kills still ends a held
+// process.
+class ConverterHold {
+public:
+    explicit ConverterHold(qint64 converter)
+        : m_converter(converter)
+    {
+        holdAll();
+    }
+    ~ConverterHold() { release(); }
+    ConverterHold(const ConverterHold &) = delete;
+    ConverterHold &operator=(const ConverterHold &) = delete;
+
+    // The converter still runs, held in every thread.
+    bool held() const { return m_holding && runningProcess(m_converter) && stoppedProcess(m_converter); }
+
+    // Lets the held processes go on a moment at a time, holding them (and what
+    // they started meanwhile) again after each, until `reached` holds; false
+    // when the converter ended first.
+    bool stepUntil(const std::function<bool()> &reached)
+    {
+        return waitUntil([&] {
+            if (reached())
+                return true;
+            if (!runningProcess(m_converter))
+                return true;
+            release();
+            QThread::msleep(2);
+            holdAll();
+            return false;
+        }) && runningProcess(m_converter) && reached();
+    }
+
+    // Lets every held process go on; the ones that still are what was held.
     void release()
     {
-        ProcStat stat;
-        if (!m_startTime.isEmpty() && readProcStat(m_pid, &stat) && stat.startTime == m_startTime)
-            ::kill(pid_t(m_pid), SIGCONT);
-        m_startTime.clear();
-        m_held = false;
+        for (const ProcessId &p : std::as_const(m_held))
+            if (running(p))
+                ::kill(pid_t(p.pid), SIGCONT);
+        m_held.clear();
+        m_holding = false;
     }
 
 private:
-    qint64 m_pid;
-    QByteArray m_startTime;
-    bool m_held = false;
+    // A parent is stopped before its children are listed, so that none it
+    // starts meanwhile is missed.
+    void holdAll()
+    {
+        m_holding = true;
+        QList<qint64> todo{m_converter};
+        while (!todo.isEmpty()) {
+            const qint64 pid = todo.takeFirst();
+            ProcStat stat;
+            if (!readProcStat(pid, &stat) || !isRunning(stat) || ::kill(pid_t(pid), SIGSTOP) != 0)
+                continue;
+            m_held.append(ProcessId{pid, stat.startTime});
+            waitUntil([pid] { return stoppedProcess(pid); });
+            todo << childrenOf(pid);
+        }
+    }
+
+    qint64 m_converter;
+    QList<ProcessId> m_held;
+    bool m_holding = false;
 };
 
 // The pid of the encoder that this test's converter started, once it runs;

@@ -19,7 +19,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include <fcntl.h>
 #include <limits.h>
@@ -106,22 +105,19 @@ TEST_F(ConverterProgram, AStoppedOrFailedConversionKeepsAnEarlierOutputInAnyFold
             QProcess p;
             p.start(converterProgram(), arguments << out);
             ASSERT_TRUE(p.waitForStarted());
-            std::unique_ptr<vidmora::test::ProcessHold> encoderHeld;
             if (end != End::Failed) {
-                // Stopped once the encoder has begun its output, which it
-                // fills only in large pieces, the first of them at the very
-                // end of so small a video: the encoder is held there, so that
-                // it cannot finish before the stop comes.
-                const auto ended = [&] { return p.state() == QProcess::NotRunning; };
-                const qint64 encoder = encoderOnceRunning(ended);
-                const bool writing = waitUntil([&] { return filesIn(where).size() > 1 || ended(); });
-                encoderHeld = std::make_unique<vidmora::test::ProcessHold>(encoder);
-                ASSERT_TRUE(writing && encoderHeld->held() && p.state() == QProcess::Running)
+                // Stopped once the encoder has begun its output. It fills the
+                // output only in large pieces, the first of them at the very end
+                // of so small a video; held from the start and let go on only a
+                // moment at a time, it cannot finish before the stop comes.
+                vidmora::test::ConverterHold held(p.processId());
+                const bool writing = held.stepUntil([&] { return filesIn(where).size() > 1; });
+                ASSERT_TRUE(writing && held.held() && p.state() == QProcess::Running)
                     << "the conversion ended before it was stopped";
                 end == End::Terminated ? p.terminate() : p.kill();
+                // Let go: an encoder that the stop left alive would go on from here.
             }
             ASSERT_TRUE(p.waitForFinished(120000));
-            encoderHeld.reset(); // an encoder the stop left alive would go on from here
             EXPECT_TRUE(p.exitStatus() == QProcess::CrashExit || p.exitCode() != 0);
             if (end == End::Killed) {
                 // A kill leaves the temporary file to whoever ran the converter,
