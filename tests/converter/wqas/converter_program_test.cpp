@@ -111,9 +111,10 @@ TEST_F(ConverterProgram, AStoppedOrFailedConversionKeepsAnEarlierOutputInAnyFold
                 // of so small a video; held from the start and let go on only a
                 // moment at a time, it cannot finish before the stop comes.
                 vidmora::test::ConverterHold held(p.processId());
-                const bool writing = held.stepUntil([&] { return filesIn(where).size() > 1; });
-                ASSERT_TRUE(writing && held.held() && p.state() == QProcess::Running)
-                    << "the conversion ended before it was stopped";
+                ASSERT_TRUE(held.stepUntil([&] { return filesIn(where).size() > 1; }))
+                    << "the conversion ended before it was stopped: " << p.readAllStandardError().constData();
+                ASSERT_TRUE(held.held());
+                ASSERT_EQ(p.state(), QProcess::Running);
                 end == End::Terminated ? p.terminate() : p.kill();
                 // Let go: an encoder that the stop left alive would go on from here.
             }
