@@ -72,7 +72,10 @@ inline QList<qint64> ownChildrenNamed(const QByteArray &name)
 // started and lets it go on only a moment at a time until it has begun its
 // output: the conversion is then still running when the stop comes, however
 // fast the encoder or slow the test. A signal that kills still ends a held
-// process.
+// process. Held processes are stopped jobs: should their process group lose
+// its last parent elsewhere in the session meanwhile (the shell that started
+// the run ending before it), the kernel sends the group SIGHUP, which ends the
+// converter.
 class ConverterHold {
 public:
     explicit ConverterHold(qint64 converter)
