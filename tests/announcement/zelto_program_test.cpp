@@ -70,7 +70,7 @@ protected:
             zelto.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             zelto.setStandardOutputFile(QProcess::nullDevice());
             zelto.start(program, {});
-            ASSERT_TRUE(zelto.waitForStarted(30000));
+            ASSERT_TRUE(zelto.waitForStarted(kBoundMs));
             waitUntil([&] { return zelto.state() != QProcess::Running || vnc.connectTo(port, 2000); }, kBoundMs / 3);
         }
         ASSERT_TRUE(vnc.connected()) << "no VNC screen on port " << port;

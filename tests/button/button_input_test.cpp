@@ -193,7 +193,7 @@ TEST(ButtonInput, SpaceAndArrowKeys)
     s.window->activateWindow();
     b.setFocus();
     QTest::keyClick(&b, Qt::Key_Right);
-    EXPECT_TRUE(vidmora::test::waitUntil([&] { return !b.hasFocus(); }, 5000));
+    EXPECT_TRUE(vidmora::test::waitUntil([&] { return !b.hasFocus(); }));
 }
 
 // Key codes come from Qt's key alone. On X11 the native key is the keysym,
@@ -232,7 +232,7 @@ TEST(ButtonInput, OnlyTheArrowKeysMoveTheFocus)
     s.window->activateWindow();
     for (const Case &c : cases) {
         b.setFocus();
-        ASSERT_TRUE(vidmora::test::waitUntil([&] { return b.hasFocus(); }, 5000));
+        ASSERT_TRUE(vidmora::test::waitUntil([&] { return b.hasFocus(); }));
         code = -1;
         QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, 0, c.nativeKey, 0, QString::fromLatin1(c.text));
         QApplication::sendEvent(&b, &press);
@@ -241,7 +241,7 @@ TEST(ButtonInput, OnlyTheArrowKeysMoveTheFocus)
         QCoreApplication::processEvents(); // the Tab sent for an arrow
         EXPECT_EQ(code, c.code) << c.text << " " << c.key;
         QWidget *expected = c.moves > 0 ? next : c.moves < 0 ? s.focusSink : static_cast<QWidget *>(&b);
-        EXPECT_TRUE(vidmora::test::waitUntil([&] { return QApplication::focusWidget() == expected; }, 2000))
+        EXPECT_TRUE(vidmora::test::waitUntil([&] { return QApplication::focusWidget() == expected; }))
             << c.text << " " << c.key;
     }
 }
@@ -273,7 +273,7 @@ TEST(ButtonInput, AccessKeyClicksOnlyAnEnabledButton)
     s.window->activateWindow();
     QApplication::setActiveWindow(s.window.get());
     QTest::keyClick(s.window.get(), Qt::Key_O, Qt::AltModifier);
-    EXPECT_TRUE(vidmora::test::waitUntil([&] { return clicks.size() == 1; }, 5000));
+    EXPECT_TRUE(vidmora::test::waitUntil([&] { return clicks.size() == 1; }));
     b.setEnabled(false);
     b.UserControl_AccessKeyPress('o');
     EXPECT_EQ(clicks.size(), 1);
@@ -286,14 +286,14 @@ TEST(ButtonInput, HoverStartsOnMoveAndEndsOnThePoll)
     EventLog ev(b);
     s.pointerOver = true;
     QTest::mouseMove(&b, QPoint(10, 10));
-    EXPECT_TRUE(vidmora::test::waitUntil([&] { return b.IsOver(); }, 5000));
+    EXPECT_TRUE(vidmora::test::waitUntil([&] { return b.IsOver(); }));
     EXPECT_TRUE(b.overTimerEnabled());
     EXPECT_EQ(s.px(1, 10), RGB(255, 178, 49));
     const int paints = b.paintCount();
     b.UserControl_MouseMove(0, 0, 11, 11); // already hovered: nothing drawn
     EXPECT_EQ(b.paintCount(), paints);
     s.pointerOver = false;
-    EXPECT_TRUE(vidmora::test::waitUntil([&] { return !b.IsOver(); }, 5000));
+    EXPECT_TRUE(vidmora::test::waitUntil([&] { return !b.IsOver(); }));
     EXPECT_FALSE(b.overTimerEnabled());
     EXPECT_EQ(ev.log, (QStringList{"over", "out"}));
 
@@ -400,7 +400,7 @@ TEST(ButtonInput, HiddenHoveredButtonStillEndsItsHover)
     b.hide();
     const int paints = b.paintCount();
     s.pointerOver = false;
-    EXPECT_TRUE(vidmora::test::waitUntil([&] { return out.size() == 1; }, 5000));
+    EXPECT_TRUE(vidmora::test::waitUntil([&] { return out.size() == 1; }));
     EXPECT_FALSE(b.IsOver());
     EXPECT_EQ(b.paintCount(), paints);
 }
@@ -424,7 +424,7 @@ TEST(ButtonInput, FocusStaysWhileAnotherProgramIsInFront)
     const COLORREF focusEdge = RGB(140, 174, 231);
     QApplication::setActiveWindow(s.window.get());
     b.setFocus();
-    ASSERT_TRUE(vidmora::test::waitUntil([&] { return b.HasFocus(); }, 5000));
+    ASSERT_TRUE(vidmora::test::waitUntil([&] { return b.HasFocus(); }));
     EXPECT_EQ(s.px(1, 10), focusEdge);
 
     QApplication::setActiveWindow(nullptr); // another program's window in front
@@ -442,7 +442,7 @@ TEST(ButtonInput, FocusStaysWhileAnotherProgramIsInFront)
 
     // another window of the program takes the focus
     b.setFocus();
-    ASSERT_TRUE(vidmora::test::waitUntil([&] { return b.HasFocus(); }, 5000));
+    ASSERT_TRUE(vidmora::test::waitUntil([&] { return b.HasFocus(); }));
     QWidget other;
     other.setFocusPolicy(Qt::StrongFocus);
     other.show();
@@ -475,7 +475,7 @@ TEST(ButtonInput, HoverFollowsTheRealPointerAndTheRegion)
     EXPECT_TRUE(b.IsOver());
     EXPECT_EQ(over.size(), 1);
     QCursor::setPos(s.window->mapToGlobal(QPoint(2, 60)));
-    EXPECT_TRUE(vidmora::test::waitUntil([&] { return out.size() == 1; }, 5000));
+    EXPECT_TRUE(vidmora::test::waitUntil([&] { return out.size() == 1; }));
     EXPECT_FALSE(b.IsOver());
 }
 
@@ -585,7 +585,7 @@ TEST(ButtonInput, ADisabledOrHiddenButtonUnderThePointerEndsItsHover)
         b.UserControl_MouseMove(0, 0, 30, 12);
         ASSERT_TRUE(b.IsOver()) << c.name;
         c.change(b);
-        EXPECT_TRUE(vidmora::test::waitUntil([&] { return out.size() == 1; }, 5000)) << c.name;
+        EXPECT_TRUE(vidmora::test::waitUntil([&] { return out.size() == 1; })) << c.name;
         EXPECT_FALSE(b.IsOver()) << c.name;
         EXPECT_FALSE(b.overTimerEnabled()) << c.name;
     }

@@ -49,7 +49,7 @@ protected:
         return writeFakeConverter(dir.path() + u'/' + folder, body);
     }
 
-    bool waitForComplete(int ms = 30000)
+    bool waitForComplete(int ms = kSafetyNetMs)
     {
         return waitUntil([this] { return events.contains(QStringLiteral("Complete")); }, ms);
     }

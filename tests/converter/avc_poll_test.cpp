@@ -2,12 +2,10 @@
 // print and sleep.
 #include "avc_fixture.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -77,7 +75,7 @@ TEST_F(Poll, EveryTickRaisesConvertingWhileTheConverterIsSilent)
     // It stays silent until the test has seen three ticks.
     const QString go = dir.path() + "/go";
     auto avc = start("while [ ! -e '" + go + "' ]; do sleep 0.05; done; echo done; exit 0");
-    ASSERT_TRUE(waitUntil([&] { return count("Converting") >= 3 || count("Complete") > 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return count("Converting") >= 3 || count("Complete") > 0; }));
     EXPECT_EQ(count("Complete"), 0) << "ticks with no output yet do not wait and do not end the poll";
     ASSERT_TRUE(vidmora::test::writeFile(go, QByteArray()));
     ASSERT_TRUE(waitForComplete());
@@ -349,7 +347,7 @@ TEST_F(Poll, CancelEndsEveryConverterByNameAlsoOnesItDidNotStart)
         return std::all_of(pids.cbegin(), pids.cend(), [&](qint64 pid) { return ended.contains(pid); });
     }));
     for (QProcess *p : matching) {
-        EXPECT_TRUE(p->waitForFinished(10000));
+        EXPECT_TRUE(p->waitForFinished(vidmora::test::kSafetyNetMs));
         EXPECT_EQ(p->exitStatus(), QProcess::CrashExit);
         delete p;
     }
@@ -371,7 +369,7 @@ TEST_F(Poll, CancelAlsoEndsAForeignConverterBesideOurOwn)
         avc->CancelConvert();
         return log->terminated.size() >= 2;
     }));
-    EXPECT_TRUE(foreign.waitForFinished(10000));
+    EXPECT_TRUE(foreign.waitForFinished(vidmora::test::kSafetyNetMs));
     ASSERT_TRUE(waitForComplete());
     EXPECT_EQ(count("Complete"), 1);
 }
@@ -381,7 +379,9 @@ TEST_F(Poll, CancelAlsoEndsAForeignConverterBesideOurOwn)
 // running, one that does not ends there.
 TEST_F(Poll, ReleasingTheDriverLeavesTheConverterRunning)
 {
-    const QString writing = QStringLiteral("while :; do echo converting || :; sleep 0.05; done");
+    // A write refused after the release leaves a mark.
+    const QString refused = dir.path() + "/refused";
+    const QString writing = "while :; do echo converting || : > '" + refused + "'; sleep 0.05; done";
     struct Case {
         const char *what;
         QString body;
@@ -400,12 +400,15 @@ TEST_F(Poll, ReleasingTheDriverLeavesTheConverterRunning)
         events.clear();
         avc.reset();
         EXPECT_TRUE(timer.Enabled()) << "the timer is the window's: left as it is";
-        // Ticks go on reaching nobody.
-        QEventLoop loop;
-        QTimer::singleShot(700, &loop, &QEventLoop::quit);
-        loop.exec();
+        // Ticks go on reaching nobody: two of them, the converter writing meanwhile.
+        int ticks = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&timer, &vidmora::platform::Timer::tick, [&] { ++ticks; });
+        ASSERT_TRUE(waitUntil([&] { return ticks >= 2; }));
+        QObject::disconnect(counting);
         EXPECT_TRUE(events.isEmpty());
         if (c.keepsRunning) {
+            ASSERT_TRUE(waitUntil([&] { return QFile::exists(refused); })) << "it writes after the release";
             EXPECT_TRUE(alive(pid));
             ::kill(pid_t(pid), SIGKILL);
         }

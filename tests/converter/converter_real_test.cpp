@@ -148,7 +148,7 @@ TEST_F(RealConverter, CancelStopsTheEncoderAtOnce)
     const qint64 encoder = encoderOnceRunning([&] { return events.contains("Complete"); });
     ASSERT_NE(encoder, 0) << "the conversion ended before it could be cancelled";
     avc->CancelConvert();
-    ASSERT_TRUE(waitForComplete(30000));
+    ASSERT_TRUE(waitForComplete());
     EXPECT_EQ(avc->ExitCode(), -1);
     EXPECT_FALSE(vidmora::test::runningProcess(encoder)) << "no encoder is left running";
 

@@ -73,7 +73,7 @@ protected:
                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                        QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight)});
-        ASSERT_TRUE(xserver.waitForStarted(20000));
+        ASSERT_TRUE(xserver.waitForStarted(kBoundMs));
         ASSERT_TRUE(waitUntil([&] { return xserver.canReadLine() || xserver.state() != QProcess::Running; }, kBoundMs));
         const QByteArray display = xserver.readLine().trimmed();
         ASSERT_FALSE(display.isEmpty()) << "Xvfb did not come up";
@@ -96,7 +96,7 @@ protected:
         windowManager.setStandardErrorFile(QProcess::nullDevice());
         windowManager.start(QStringLiteral("openbox"),
                             {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
-        ASSERT_TRUE(windowManager.waitForStarted(20000));
+        ASSERT_TRUE(windowManager.waitForStarted(kBoundMs));
         ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(ready); }, kBoundMs)) << "openbox did not start";
 
         // The main program starts Zelto from its own folder. Both talk to the
@@ -110,7 +110,7 @@ protected:
         vidmora.setStandardOutputFile(QProcess::nullDevice());
         vidmora.setStandardErrorFile(QProcess::nullDevice());
         vidmora.start(program, {});
-        ASSERT_TRUE(vidmora.waitForStarted(20000));
+        ASSERT_TRUE(vidmora.waitForStarted(kBoundMs));
     }
 
     void TearDown() override
@@ -150,7 +150,7 @@ protected:
         QProcess tool;
         tool.setProcessEnvironment(env);
         tool.start(QStringLiteral("xdotool"), args);
-        if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        if (!tool.waitForFinished(kBoundMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
             tool.kill();
             tool.waitForFinished(5000);
             return false;

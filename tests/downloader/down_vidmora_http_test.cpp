@@ -24,7 +24,7 @@ using vidmora::test::waitUntil;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = vidmora::test::kSafetyNetMs;
 
 } // namespace
 

@@ -50,7 +50,7 @@ TEST(DGSwsHTTPLoopback, FetchesAPageSentInManyPacketsUntilThePeerCloses)
     ScopedHost mapped(QStringLiteral("www.vidsite.example"), peer.port());
     HttpRig rig;
     rig.get(QStringLiteral("http://www.vidsite.example/watch?v=Xy3_abcDEF0"));
-    ASSERT_TRUE(waitUntil([&] { return rig.completions > 0 || !rig.errors.isEmpty(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return rig.completions > 0 || !rig.errors.isEmpty(); }));
     EXPECT_TRUE(rig.errors.isEmpty());
     EXPECT_EQ(rig.completions, 1);
     // Every byte came through: the body is no UTF-8, so each is one character of the Western code page.
@@ -76,7 +76,7 @@ TEST(DGSwsHTTPLoopback, ErrorStatusIsReportedAndTheBodyStillArrives)
     ScopedHost mapped(QStringLiteral("www.vidsite.example"), peer.port());
     HttpRig rig;
     rig.get(QStringLiteral("http://www.vidsite.example/watch?v=gone"));
-    ASSERT_TRUE(waitUntil([&] { return rig.completions > 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return rig.completions > 0; }));
     EXPECT_EQ(rig.errors, (QList<QPair<QString, QString>>{{QStringLiteral("404 Not Found"), QStringLiteral("404")}}));
     EXPECT_EQ(rig.http.filedata.toString(), QStringLiteral("no such video"));
     EXPECT_EQ(rig.http.ResponseHeaderString, QStringLiteral("HTTP/1.0 404 Not Found\r\nServer: x\r\n\r"));
@@ -112,7 +112,7 @@ TEST(DGSwsHTTPLoopback, APageCutShortByAResetIsAnErrorAndNeverComplete)
         ScopedHost mapped(QStringLiteral("www.vidsite.example"), peer.port());
         HttpRig rig;
         rig.get(QStringLiteral("http://www.vidsite.example/watch?v=cut"));
-        ASSERT_TRUE(waitUntil([&] { return rig.completions > 0 || !rig.errors.isEmpty(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return rig.completions > 0 || !rig.errors.isEmpty(); }));
         waitUntil([] { return false; }, 200);
         EXPECT_EQ(rig.completions, 0);
         EXPECT_EQ(rig.errors, (QList<QPair<QString, QString>>{
@@ -130,9 +130,9 @@ TEST(DGSwsHTTPLoopback, SecondFetchReplacesTheFirstOnTheWire)
     ScopedHost b(QStringLiteral("second.example"), second.port());
     HttpRig rig;
     rig.get(QStringLiteral("http://first.example/page"));
-    ASSERT_TRUE(waitUntil([&] { return !rig.http.ResponseHeaderString.isEmpty(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !rig.http.ResponseHeaderString.isEmpty(); }));
     rig.get(QStringLiteral("http://second.example/page"));
-    ASSERT_TRUE(waitUntil([&] { return rig.completions > 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return rig.completions > 0; }));
     waitUntil([] { return false; }, 300);
     EXPECT_EQ(rig.completions, 1);
     EXPECT_EQ(rig.http.filedata.toString(), QStringLiteral("second body"));
@@ -156,7 +156,7 @@ TEST(DGSwsHTTPLoopback, Utf8PageSplitInsideACharacterComesOutWhole)
     ScopedHost mapped(QStringLiteral("www.vidsite.example"), peer.port());
     HttpRig rig;
     rig.get(QStringLiteral("http://www.vidsite.example/watch?v=Xy3_abcDEF0"));
-    ASSERT_TRUE(waitUntil([&] { return rig.completions > 0 || !rig.errors.isEmpty(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return rig.completions > 0 || !rig.errors.isEmpty(); }));
     EXPECT_TRUE(rig.errors.isEmpty());
     EXPECT_EQ(rig.http.filedata.toString(), QStringLiteral("<title>Caf\u00e9 M\u00fcller \u2013 \u65e5\u672c\u8a9e</title>"));
     ASSERT_FALSE(rig.progress.isEmpty());

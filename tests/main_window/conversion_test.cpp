@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "encoder_watch.h"
 #include "flv_media.h"
 
 #include "profiles/profiles.h"
@@ -127,7 +128,7 @@ TEST_F(EndToEndTest, CancelDuringTheDownloadStopsItAndResetsTheWindow)
     makeWindow();
     startRoad();
     ASSERT_TRUE(waitForPageDone());
-    ASSERT_TRUE(waitUntil([this] { return list()->count() == 1 && list()->subItem(1, 2).endsWith(QStringLiteral("%)")); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return list()->count() == 1 && list()->subItem(1, 2).endsWith(QStringLiteral("%)")); }));
     press("cmdCancel");
     EXPECT_EQ(list()->count(), 0);
     EXPECT_TRUE(button("Command1")->isEnabled());
@@ -284,15 +285,28 @@ protected:
         }();
         return bytes;
     }
-    // Until the converter's temporary output holds bytes.
-    bool waitForPartialOutput(int ms = 60000)
+    // Whether the converter has begun its temporary output.
+    bool partialOutputThere() const
     {
-        return waitUntil([this] {
-            for (const QFileInfo &f : QDir(saveFolder()).entryInfoList(QDir::Files | QDir::Hidden))
-                if (f.fileName().startsWith(QStringLiteral(".A Day at the Lake.avi.wqas-")) && f.size() > 0)
-                    return true;
-            return false;
-        }, ms);
+        return !QDir(saveFolder())
+                    .entryList({QStringLiteral(".A Day at the Lake.avi.wqas-*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty();
+    }
+    // Holds the conversion that the window has just started and lets it go on
+    // only a moment at a time until `reached` holds (by default, until it has
+    // begun its temporary output). The encoder fills that output only in large
+    // pieces, the first of them at the very end of so small a video: held, it
+    // cannot finish before "Cancel" comes, however busy the machine. Null when
+    // the conversion ended first.
+    std::unique_ptr<ConverterHold> holdConversion(std::function<bool()> reached = {})
+    {
+        if (!reached)
+            reached = [this] { return partialOutputThere(); };
+        const QList<qint64> converters = ownChildrenNamed("wqas.pga");
+        if (converters.size() != 1)
+            return nullptr;
+        auto hold = std::make_unique<ConverterHold>(converters.first());
+        return hold->stepUntil(reached) && window->IsConverting() ? std::move(hold) : nullptr;
     }
 };
 
@@ -348,10 +362,12 @@ TEST_F(ConversionBookkeepingTest, CancelledConversionKeepsTheDownloadAndAnEarlie
     fakeDownloads.complete(flvPath(), 6, longer);
     ASSERT_TRUE(window->IsConverting());
     ASSERT_TRUE(button("cmdCancel")->isEnabled());
-    ASSERT_TRUE(waitForPartialOutput());
+    auto held = holdConversion();
+    ASSERT_TRUE(held) << "the conversion ended before it could be cancelled";
     press("cmdCancel");
-    ASSERT_TRUE(waitUntil([this] { return statuses.contains(QStringLiteral("Conversion cancelled")); }, 60000))
+    ASSERT_TRUE(waitUntil([this] { return statuses.contains(QStringLiteral("Conversion cancelled")); }))
         << statuses.join(QLatin1Char('|')).toStdString();
+    held.reset(); // an encoder that the cancel left alive would go on from here
     EXPECT_FALSE(window->IsConverting());
     EXPECT_TRUE(button("Command1")->isEnabled());
     EXPECT_EQ(QFileInfo(flvPath()).size(), longer.size());
@@ -369,10 +385,12 @@ TEST_F(ConversionBookkeepingTest, CancelStaysThereWhileTheConversionRunsAndStops
     ASSERT_TRUE(button("cmdCancel")->isEnabled());
     EXPECT_FALSE(button("Command1")->isEnabled());
     // The converter has begun writing when "Cancel" comes.
-    ASSERT_TRUE(waitForPartialOutput());
+    auto held = holdConversion();
+    ASSERT_TRUE(held) << "the conversion ended before it could be cancelled";
     press("cmdCancel");
-    ASSERT_TRUE(waitUntil([this] { return statuses.contains(QStringLiteral("Conversion cancelled")); }, 60000))
+    ASSERT_TRUE(waitUntil([this] { return statuses.contains(QStringLiteral("Conversion cancelled")); }))
         << statuses.join(QLatin1Char('|')).toStdString();
+    held.reset(); // an encoder that the cancel left alive would go on from here
     EXPECT_TRUE(waitUntilIdle());
     EXPECT_EQ(QFileInfo(flvPath()).size(), longer.size());
     EXPECT_TRUE(aviFiles().isEmpty()) << "the partial output is gone: " << aviFiles().join(u',').toStdString();
@@ -404,7 +422,7 @@ protected:
             return {};
         QProcess orphan;
         orphan.start(converterProgram(), {QStringLiteral("-i"), source, QStringLiteral("-y"), outputAvi()});
-        if (!orphan.waitForFinished(60000) || orphan.exitStatus() != QProcess::NormalExit || orphan.exitCode() != 0)
+        if (!orphan.waitForFinished(kSafetyNetMs) || orphan.exitStatus() != QProcess::NormalExit || orphan.exitCode() != 0)
             return {};
         return readFile(outputAvi());
     }
@@ -417,14 +435,16 @@ TEST_P(OutputFinishedElsewhereTest, SurvivesACancelledConversion)
     ASSERT_FALSE(longer.isEmpty());
     fakeDownloads.complete(flvPath(), 6, longer);
     ASSERT_TRUE(window->IsConverting());
-    ASSERT_TRUE(waitForPartialOutput());
+    auto held = holdConversion();
+    ASSERT_TRUE(held) << "the window's conversion ended before it could be cancelled";
 
     const QByteArray finished = finishOutputElsewhere();
     ASSERT_FALSE(finished.isEmpty());
     ASSERT_TRUE(window->IsConverting()) << "the window's conversion ended before it could be cancelled";
     press("cmdCancel");
-    ASSERT_TRUE(waitUntil([this] { return statuses.contains(QStringLiteral("Conversion cancelled")); }, 60000))
+    ASSERT_TRUE(waitUntil([this] { return statuses.contains(QStringLiteral("Conversion cancelled")); }))
         << statuses.join(QLatin1Char('|')).toStdString();
+    held.reset(); // an encoder that the cancel left alive would go on from here
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(readFile(outputAvi()), finished);
     EXPECT_EQ(aviFiles(), QStringList({QStringLiteral("A Day at the Lake.avi")})) << "the window's partial output is gone";
@@ -467,12 +487,14 @@ TEST_P(SaveFolderTest, AnEarlierOutputOutlivesAConversionThatDoesNotFinish)
         ASSERT_FALSE(longer.isEmpty());
         fakeDownloads.complete(flvPath(), 6, longer);
         // The converter writes beside the output, never onto it.
-        ASSERT_TRUE(waitUntil([&] { return readFile(outputAvi()) != earlier || waitForPartialOutput(0); }, 60000));
+        auto held = holdConversion([&] { return readFile(outputAvi()) != earlier || partialOutputThere(); });
+        ASSERT_TRUE(held) << "the conversion ended before it could be cancelled";
         ASSERT_EQ(readFile(outputAvi()), earlier) << "the converter writes onto the earlier output";
         ASSERT_TRUE(window->IsConverting());
         press("cmdCancel");
-        ASSERT_TRUE(waitUntil([this] { return statuses.contains(QStringLiteral("Conversion cancelled")); }, 60000))
+        ASSERT_TRUE(waitUntil([this] { return statuses.contains(QStringLiteral("Conversion cancelled")); }))
             << statuses.join(QLatin1Char('|')).toStdString();
+        held.reset(); // an encoder that the cancel left alive would go on from here
     } else {
         fakeDownloads.complete(flvPath(), 6, QByteArray(20000, 'x'));
         ASSERT_TRUE(waitUntilIdle());
@@ -523,7 +545,7 @@ TEST_F(ConversionBookkeepingTest, ClosingDuringAConversionEndsAtOnceAndLeavesThe
     EXPECT_EQ(endProgramCalls, 1);
     // The converter goes on to its end on its own; nothing of the window follows it.
     const QString avi = saveFolder() + QStringLiteral("/A Day at the Lake.avi");
-    ASSERT_TRUE(waitUntil([&] { return probeFormat(avi) == QLatin1String("avi"); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return probeFormat(avi) == QLatin1String("avi"); }));
     EXPECT_EQ(window->statusText(), lastStatus);
     EXPECT_EQ(QFileInfo(flvPath()).size(), m_flv.size());
     EXPECT_FALSE(QFileInfo::exists(thumbPath())); // closing deletes the thumbnail

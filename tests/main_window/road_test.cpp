@@ -153,7 +153,7 @@ TEST_F(RoadTest, UnreachableSiteShowsTheErrorAndTheNextPressWorks)
     platform::HostMap::set(kSiteHost, QStringLiteral("127.0.0.1"), closed.port());
     typeAddress(watchAddress());
     pressDownload();
-    ASSERT_TRUE(waitUntil([this] { return !box.shown.isEmpty(); }, 20000));
+    ASSERT_TRUE(waitUntil([this] { return !box.shown.isEmpty(); }));
     EXPECT_EQ(box.shown[0].icon, platform::MessageBox::Icon::Exclamation);
     EXPECT_EQ(box.shown[0].title, QStringLiteral("Error"));
     EXPECT_EQ(window->statusText(), QString());
@@ -183,7 +183,7 @@ TEST_F(RoadTest, PageCutShortByAResetShowsTheErrorAndLeavesTheWindowIdle)
         statuses.clear();
         typeAddress(watchAddress());
         pressDownload();
-        ASSERT_TRUE(waitUntil([this] { return !box.shown.isEmpty(); }, 20000));
+        ASSERT_TRUE(waitUntil([this] { return !box.shown.isEmpty(); }));
         waitUntil([] { return false; }, 300);
         ASSERT_EQ(box.shown.size(), 1);
         EXPECT_TRUE(box.shown[0].text.startsWith(QString::fromLocal8Bit(std::strerror(ECONNRESET)) + QStringLiteral("\r\nHTTP/1.1 200 OK\r\n")))
@@ -215,7 +215,7 @@ TEST_F(RoadTest, VideoCutShortByAResetMarksTheRowAndKeepsNoFile)
         typeAddress(watchAddress());
         pressDownload();
         ASSERT_TRUE(waitForPageDone());
-        ASSERT_TRUE(waitUntil([this] { return list()->count() == 1 && list()->subItem(1, 2) == QStringLiteral("Error"); }, 30000));
+        ASSERT_TRUE(waitUntil([this] { return list()->count() == 1 && list()->subItem(1, 2) == QStringLiteral("Error"); }));
         EXPECT_TRUE(button("Command1")->isEnabled());
         EXPECT_FALSE(window->IsConverting());
         EXPECT_FALSE(QFileInfo::exists(flvPath()));
@@ -251,7 +251,7 @@ TEST_F(RoadTest, CancelDropsThePageOnItsWay)
     typeAddress(watchAddress());
     pressDownload();
     press("cmdCancel");
-    ASSERT_TRUE(waitUntil([&] { return pagesEnded == 1; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return pagesEnded == 1; }));
     EXPECT_EQ(window->statusText(), readyText());
     EXPECT_EQ(caption("lblTitle"), QString());
     EXPECT_EQ(list()->count(), 0);
@@ -266,7 +266,7 @@ TEST_F(RoadTest, CancelDropsThePageOnItsWay)
     });
     typeAddress(watchAddress());
     pressDownload();
-    ASSERT_TRUE(waitUntil([&] { return pagesEnded == 2; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return pagesEnded == 2; }));
     EXPECT_EQ(window->statusText(), readyText());
     EXPECT_EQ(list()->count(), 0);
     EXPECT_TRUE(fakeDownloads.reads.isEmpty());
@@ -293,8 +293,8 @@ TEST_F(RoadTest, DownloadPressedInsideThePageStepsPumpStartsTheNextFetch)
     });
     typeAddress(watchAddress());
     pressDownload();
-    ASSERT_TRUE(waitUntil([&] { return pagesEnded == 2; }, 20000)) << pagesEnded;
-    ASSERT_TRUE(waitUntil([&] { return statuses.count(QStringLiteral("Downloading ...")) == 2; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return pagesEnded == 2; })) << pagesEnded;
+    ASSERT_TRUE(waitUntil([&] { return statuses.count(QStringLiteral("Downloading ...")) == 2; }));
     EXPECT_TRUE(posted);
     // The second page went out on the wire and was processed like the first.
     int pageRequests = 0;

@@ -41,7 +41,7 @@ QByteArray sampleFlv()
                   QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=22050"), QStringLiteral("-t"),
                   QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("flv"), QStringLiteral("-c:a"),
                   QStringLiteral("libmp3lame"), QStringLiteral("-ar"), QStringLiteral("22050"), out});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+    if (!ffmpeg.waitForFinished(kSafetyNetMs) || ffmpeg.exitCode() != 0)
         return cached;
     cached = readFile(out);
     return cached;
@@ -54,7 +54,7 @@ QString probeFormat(const QString &path)
                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                  QStringLiteral("format=format_name"), QStringLiteral("-of"),
                  QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
-    if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
+    if (!probe.waitForFinished(kSafetyNetMs) || probe.exitCode() != 0)
         return QString();
     return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
 }

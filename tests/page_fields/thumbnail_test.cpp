@@ -69,7 +69,7 @@ TEST(DownloadFile, PageFetchRunningMeanwhileLosesAndReordersNothing)
     EXPECT_TRUE(events.isEmpty()); // nothing ran on this thread during the wait
     EXPECT_EQ(readFile(target).size(), 3000);
 
-    ASSERT_TRUE(waitUntil([&] { return events.contains(QStringLiteral("complete")); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return events.contains(QStringLiteral("complete")); }));
     EXPECT_EQ(events.last(), QStringLiteral("complete"));
     EXPECT_EQ(events.count(QStringLiteral("complete")), 1);
     EXPECT_EQ(wsc.filedata.toString().toLatin1(), page);

@@ -26,7 +26,7 @@ using vidmora::test::waitUntil;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = vidmora::test::kSafetyNetMs;
 
 // Every notification of a service, with the thread it arrived on.
 struct ReadLog {
@@ -328,7 +328,7 @@ TEST(QtAsyncDownloadService, EndsAtOnceWhileThePeerKeepsTheConnectionOpen)
         QtAsyncDownloadService service(120s);
         ReadLog log(service);
         ASSERT_FALSE(service.AsyncRead(QStringLiteral("http://127.0.0.1:%1/v").arg(peer.port()), 2, QStringLiteral("v"), 16).has_value());
-        if (!waitUntil([&] { return log.done(); }, 15000)) {
+        if (!waitUntil([&] { return log.done(); })) {
             ADD_FAILURE() << "no end while the peer is still open";
             continue;
         }

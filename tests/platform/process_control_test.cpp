@@ -162,10 +162,10 @@ TEST_F(ProcessControlTest, ListsScriptsByTheirOwnFileName)
     EXPECT_TRUE(foundSelf);
 
     EXPECT_TRUE(pc->terminateProcess(a.processId()));
-    EXPECT_TRUE(a.waitForFinished(10000));
+    EXPECT_TRUE(a.waitForFinished(vidmora::test::kSafetyNetMs));
     EXPECT_EQ(a.exitStatus(), QProcess::CrashExit);
     EXPECT_TRUE(pc->terminateProcess(b.processId()));
-    EXPECT_TRUE(b.waitForFinished(10000));
+    EXPECT_TRUE(b.waitForFinished(vidmora::test::kSafetyNetMs));
 }
 
 TEST_F(ProcessControlTest, AnExitedProcessIsNotListedBeforeItIsReaped)

@@ -31,7 +31,7 @@ TEST(TcpSocketQt, SendsLatin1AndDeliversEveryByteBeforeThePeersClose)
     socket->setRemoteHost(QStringLiteral("127.0.0.1"));
     socket->setRemotePort(peer.port());
     socket->Connect();
-    ASSERT_TRUE(waitUntil([&] { return log.closes > 0 || !log.errorDescription.isEmpty(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return log.closes > 0 || !log.errorDescription.isEmpty(); }));
     EXPECT_EQ(log.data, body);
     EXPECT_EQ(log.announced, body.size());
     EXPECT_EQ(log.events.first(), "connect");
@@ -157,7 +157,7 @@ TEST(TcpSocketQt, APeerResetIsAnErrorAfterItsBytesWhereAnOrderlyCloseIsClose)
         socket->setRemoteHost(QStringLiteral("127.0.0.1"));
         socket->setRemotePort(peer.port());
         socket->Connect();
-        ASSERT_TRUE(waitUntil([&] { return log.closes > 0 || log.events.contains("error"); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return log.closes > 0 || log.events.contains("error"); }));
         waitUntil([] { return false; }, 200);
         EXPECT_EQ(log.data, part) << "every byte before the end is delivered";
         EXPECT_EQ(log.events.first(), "connect");
@@ -307,14 +307,14 @@ TEST(TcpSocketQt, AHandlerMayCloseReconnectOrDeleteTheSocketInsideAnyOfItsEvents
         SCOPED_TRACE(row.name);
         ReentryRig rig(row);
         rig.socket->Connect();
-        ASSERT_TRUE(waitUntil([&] { return rig.acted; }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return rig.acted; }));
         if (row.action != Reentry::ConnectAgain) {
             // Whatever the first connection still had to say is gone with it.
             waitUntil([] { return false; }, 200);
             EXPECT_TRUE(rig.after.isEmpty()) << rig.after.join(' ').toStdString();
             rig.startNextFetch();
         }
-        ASSERT_TRUE(waitUntil([&] { return rig.nextFetchEnded(); }, 30000)) << rig.after.join(' ').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return rig.nextFetchEnded(); })) << rig.after.join(' ').toStdString();
         waitUntil([] { return false; }, 100);
         EXPECT_EQ(rig.nextData, QByteArray("next page"));
         EXPECT_EQ(rig.after.first(), "connect");

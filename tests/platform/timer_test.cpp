@@ -11,7 +11,7 @@ TEST(Timer, TicksOnlyWhenEnabledWithAnInterval)
     timer.setEnabled(true); // interval 0: never ticks
     EXPECT_FALSE(vidmora::test::waitUntil([&] { return ticks > 0; }, 100));
     timer.setInterval(10);
-    EXPECT_TRUE(vidmora::test::waitUntil([&] { return ticks >= 2; }, 5000));
+    EXPECT_TRUE(vidmora::test::waitUntil([&] { return ticks >= 2; }));
     timer.setEnabled(false);
     const int seen = ticks;
     EXPECT_FALSE(vidmora::test::waitUntil([&] { return ticks > seen; }, 100));

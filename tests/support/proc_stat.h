@@ -15,8 +15,13 @@ namespace vidmora::test {
 struct ProcStat {
     char state = '?';
     qint64 parent = 0;
+    quint64 flags = 0;
     QByteArray startTime;
 };
+
+// The kernel's mark of a process on its way out (PF_EXITING): it runs none of
+// its own code any more and has given up, or is giving up, its files.
+constexpr quint64 kExitingFlag = 0x4;
 
 // State, parent and start time of `pid`; false when it is gone.
 inline bool readProcStat(qint64 pid, ProcStat *out)
@@ -31,6 +36,7 @@ inline bool readProcStat(qint64 pid, ProcStat *out)
         return false;
     out->state = fields.at(0).isEmpty() ? '?' : fields.at(0).at(0);
     out->parent = fields.at(1).toLongLong();
+    out->flags = fields.at(6).toULongLong();
     out->startTime = fields.at(19);
     return true;
 }
@@ -38,6 +44,11 @@ inline bool readProcStat(qint64 pid, ProcStat *out)
 // Whether a process in `state` still runs: an unreaped exit (a zombie) or a
 // dead entry counts as ended.
 inline bool isRunningState(char state) { return state != 'Z' && state != 'X'; }
+
+// Whether the process `stat` shows still runs: also one that is on its way out
+// counts as ended. A killed process may close its files (the end of a pipe
+// its reader waits for) a moment before it shows as a zombie.
+inline bool isRunning(const ProcStat &stat) { return isRunningState(stat.state) && !(stat.flags & kExitingFlag); }
 
 // A process as /proc shows it; the start time tells a reused id apart.
 struct ProcessId {
@@ -71,7 +82,7 @@ inline QList<ProcessId> descendants(qint64 root)
 inline bool running(const ProcessId &p)
 {
     ProcStat stat;
-    return readProcStat(p.pid, &stat) && stat.startTime == p.startTime && isRunningState(stat.state);
+    return readProcStat(p.pid, &stat) && stat.startTime == p.startTime && isRunning(stat);
 }
 
 } // namespace vidmora::test

@@ -144,7 +144,7 @@ std::string messageKind(const std::string &line)
 }
 
 // Condenses the encoder's output: its key=value progress report becomes one
-// short line at most every second; its messages pass on while they are new
+// short line at most every second, and only when the converted time has moved; its messages pass on while they are new
 // and the reader keeps up, the rest as a count once a second.
 class Relay {
 public:
@@ -250,9 +250,13 @@ private:
             const double t = now();
             if (l == "progress=end") {
                 sayWithin(1, "wqas.pga: " + m_time + " converted, finishing\n", kRunningBacklog);
-            } else if (t - m_lastSaid >= 1.0 && !m_time.empty() && m_time[0] != '-') {
-                if (sayWithin(1, "wqas.pga: " + m_time + " converted\n", kRunningBacklog))
+            } else if (t - m_lastSaid >= 1.0 && !m_time.empty() && m_time[0] != '-' && m_time != m_timeSaid) {
+                // Only a time that has moved is said: a slow or busy machine
+                // gives no more lines than a fast one.
+                if (sayWithin(1, "wqas.pga: " + m_time + " converted\n", kRunningBacklog)) {
                     m_lastSaid = t;
+                    m_timeSaid = m_time;
+                }
             }
         }
     }
@@ -260,6 +264,7 @@ private:
     std::string m_temporary, m_output;
     std::string m_progressPending, m_messagesPending;
     std::string m_time;
+    std::string m_timeSaid; // the converted time of the last progress line
     double m_lastSaid = 0;
     double m_lastCount = now();
     std::set<std::string> m_kinds;

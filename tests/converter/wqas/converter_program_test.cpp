@@ -63,9 +63,9 @@ TEST_F(ConverterProgram, ATerminateSignalAlsoStopsTheEncoder)
     const qint64 encoder = encoderOnceRunning([&] { return p.state() == QProcess::NotRunning; });
     ASSERT_NE(encoder, 0);
     p.terminate(); // SIGTERM
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(vidmora::test::kSafetyNetMs));
     EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "it ends by the signal it was sent";
-    EXPECT_TRUE(waitUntil([&] { return !runningProcess(encoder); }, 5000)) << "no encoder is left running";
+    EXPECT_TRUE(waitUntil([&] { return !runningProcess(encoder); })) << "no encoder is left running";
 }
 TEST_F(ConverterProgram, ItsOutputStaysSmall)
 {
@@ -107,15 +107,17 @@ TEST_F(ConverterProgram, AStoppedOrFailedConversionKeepsAnEarlierOutputInAnyFold
             p.start(converterProgram(), arguments << out);
             ASSERT_TRUE(p.waitForStarted());
             if (end != End::Failed) {
-                // Stopped once the encoder has written something.
-                const bool writing = waitUntil([&] {
-                    for (const QFileInfo &f : QDir(where).entryInfoList(QDir::Files | QDir::Hidden))
-                        if (f.size() > 0 && (f.fileName() != "Long Clip.avi" || f.size() != earlier.size()))
-                            return true;
-                    return p.state() == QProcess::NotRunning;
-                }, 60000);
-                ASSERT_TRUE(writing && p.state() == QProcess::Running) << "the conversion ended before it was stopped";
+                // Stopped once the encoder has begun its output. It fills the
+                // output only in large pieces, the first of them at the very end
+                // of so small a video; held from the start and let go on only a
+                // moment at a time, it cannot finish before the stop comes.
+                vidmora::test::ConverterHold held(p.processId());
+                ASSERT_TRUE(held.stepUntil([&] { return filesIn(where).size() > 1; }))
+                    << "the conversion ended before it was stopped: " << p.readAllStandardError().constData();
+                ASSERT_TRUE(held.held());
+                ASSERT_EQ(p.state(), QProcess::Running);
                 end == End::Terminated ? p.terminate() : p.kill();
+                // Let go: an encoder that the stop left alive would go on from here.
             }
             ASSERT_TRUE(p.waitForFinished(120000));
             EXPECT_TRUE(p.exitStatus() == QProcess::CrashExit || p.exitCode() != 0);
@@ -125,7 +127,7 @@ TEST_F(ConverterProgram, AStoppedOrFailedConversionKeepsAnEarlierOutputInAnyFold
                 ASSERT_TRUE(waitUntil([&] {
                     return wqas::removeLeftoverPartials(QFile::encodeName(out).toStdString()) >= 0
                            && filesIn(where) == QStringList({"Long Clip.avi"});
-                }, 10000)) << filesIn(where).join(',').toStdString();
+                })) << filesIn(where).join(',').toStdString();
             }
             EXPECT_EQ(vidmora::test::readFile(out), earlier);
             EXPECT_EQ(filesIn(where), QStringList({"Long Clip.avi"})) << "no partial file is left";

@@ -14,7 +14,7 @@ bool run(const QString &program, const QStringList &args, QByteArray *out = null
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForStarted(10000)) // test helpers may wait: they run before the code under test
+    if (!p.waitForStarted(180000)) // a safety net only: a busy machine may be slow to start it
         return false;
     p.closeWriteChannel();
     if (!p.waitForFinished(120000))
