@@ -144,8 +144,9 @@ std::string messageKind(const std::string &line)
 }
 
 // Condenses the encoder's output: its key=value progress report becomes one
-// short line at most every second, and only when the converted time has moved; its messages pass on while they are new
-// and the reader keeps up, the rest as a count once a second.
+// short line at most every second, and only when the converted time has moved;
+// its messages pass on while they are new and the reader keeps up, the rest as
+// a count once a second.
 class Relay {
 public:
     Relay(std::string temporary, std::string output)

@@ -81,6 +81,20 @@ TEST_F(ConverterProgram, ItsOutputStaysSmall)
     EXPECT_FALSE(out.contains("ffmpeg version"));
     EXPECT_FALSE(out.contains("Stream #"));
 }
+// An encoder that stays on one converted time (a starved one) is said to be
+// there once, not once a second for as long as it stays.
+TEST_F(ConverterProgram, ItSaysAConvertedTimeOnceHoweverLongTheEncoderStaysThere)
+{
+    const QString src = folder + "/s.flv";
+    ASSERT_TRUE(vidmora::test::writeFile(src, "a source"));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(VIDMORA_TEST_BIN_DIR) + "/wqas_still_encoder", {"-i", src, "-y", folder + "/s.avi"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QByteArray out = p.readAll();
+    EXPECT_EQ(out.count("wqas.pga: 00:00:01 converted\n"), 1) << out.constData();
+    EXPECT_EQ(out.count("wqas.pga: 00:00:01 converted, finishing\n"), 1) << out.constData();
+}
 // Whatever characters the save folder holds, a conversion that is stopped or
 // fails leaves an earlier output byte for byte and no partial file: a "%" in
 // a folder is no pattern of numbered files.
