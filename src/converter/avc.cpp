@@ -224,7 +224,7 @@ void AVC::Timer1_Timer()
         m_hReadPipe = platform::ProcessControl::kNoPipe;
         if (m_timer1)
             m_timer1->setEnabled(false);
-        m_settings = {};
+        clearSettings();
         emit Complete();
     } catch (...) {
     }

@@ -62,6 +62,8 @@ public:
     // Stores each setting that `named` sets (a text that is not empty, a switch
     // that is true); the others keep what they hold.
     void mergeSettings(const ConverterSettings &named) { overlaySettings(m_settings, named); }
+    // Every setting back to empty or false, as a conversion's end leaves them.
+    void clearSettings() { m_settings = {}; }
 
     // Starts one conversion with the current settings; "-y" first when OverWrite.
     // A refused start raises ErrorEvent before returning.

@@ -109,8 +109,8 @@ QString visibleFileName(const QString &title, const QString &videoId)
                  || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_')
                  || c == QLatin1Char('-'));
     });
-    // Only ASCII is left, so 50 characters are 50 whole ones.
-    id.truncate(50);
+    // Only ASCII is left, so these are whole characters.
+    id.truncate(Module1::kTitleMaxLength);
     return id.isEmpty() ? QStringLiteral("video") : id;
 }
 
@@ -129,35 +129,6 @@ QString watchIdentifier(const QString &address)
     if (amp >= 0)
         identifier.truncate(amp);
     return identifier;
-}
-
-// Every converter setting back to empty or false, as the driver leaves them
-// after a conversion.
-void clearConverterSettings(AVC &avc)
-{
-    const QString none;
-    avc.setVideoSize(none);
-    avc.setVideoBitrate(none);
-    avc.setVideoFrameRate(none);
-    avc.setVideoCodec(none);
-    avc.setVideoFourCCTag(none);
-    avc.setVideoBitrateTolerance(none);
-    avc.setAudioBitrate(none);
-    avc.setAudioCodec(none);
-    avc.setAudioFourCCTag(none);
-    avc.setAudioSamples(none);
-    avc.setAudioChannels(none);
-    avc.setTargetFormat(none);
-    avc.setDeInterlace(false);
-    avc.setSameQuality(false);
-    avc.setVideoAspectRatio(none);
-    avc.setForceFormat(none);
-    avc.setSourceFile(none);
-    avc.setDestFile(none);
-    avc.setRateControlBuffer(none);
-    avc.setGroupOfPictureSize(none);
-    avc.setVideoQuantiserScale(none);
-    avc.setMaxVideoBitrate(none);
 }
 
 // A control of the main window, by its design name.
@@ -514,13 +485,14 @@ void Form1::Command1_Click()
     // The thumbnail, fetched while the window waits. A picture left from an
     // earlier request must never stand in for this one, so it goes first:
     // where it was written, and any in the folder this one goes to.
-    DeleteThumbnail();
     const QString folder = Text1->text();
+    if (const QString earlier = m_run.thumbnailFolder(folder); earlier != folder)
+        deleteThumbnail(earlier);
     deleteThumbnail(folder);
     m_run.thumbnailFetched(folder);
     QString thumbUrl = QStringLiteral("http://") + m_setup.imageHost + QStringLiteral("/vi/") + identifier
         + QStringLiteral("/default.jpg");
-    QString target = thumbnailPath();
+    QString target = main_window::thumbnailPath(folder);
     DownloadFile(thumbUrl, target);
 
     // "Play" goes; the frame over the thumbnail's place shows.
@@ -735,10 +707,7 @@ void Form1::ConvertFLV(const QVariant &FormatType, const QString &SrcPath)
 
 void Form1::AVC1_Converting()
 {
-    const std::optional<QString> frame = m_run.turnSpinner();
-    if (!frame)
-        return;
-    SetStatus(*frame);
+    SetStatus(m_run.turnSpinner());
     // A row that has ended ("Error" of a refused conversion, ...) keeps saying
     // how: it is not being converted.
     m_rows.showConverting(WindowRun::rowSpinnerText(SB1->Caption()));
@@ -783,7 +752,7 @@ void Form1::AVC1_ErrorEvent(QString &ErrorMessage)
     // sets only its own: "-f wav" left from a refused WAVE conversion would
     // spoil the next MP3. They go, as they do at the end of a conversion.
     if (AVC1)
-        clearConverterSettings(*AVC1);
+        AVC1->clearSettings();
     // The conversion never started: keep the download and the message, and let
     // the user make a new request. The row keeps its last text; refused because
     // another conversion runs, it says "Error", since that conversion's spinner

@@ -93,12 +93,10 @@ QString WindowRun::pageReceivedText() const
     return QStringLiteral("Data Recieved / ") + m_siteDomain + QStringLiteral(" ID Recieved");
 }
 
-std::optional<QString> WindowRun::turnSpinner()
+QString WindowRun::turnSpinner()
 {
     static constexpr QLatin1StringView endings[] = {QLatin1StringView(" data |"), QLatin1StringView(" data /"),
                                                     QLatin1StringView(" data -"), QLatin1StringView(" data \\")};
-    if (m_SpinFrame < 0 || m_SpinFrame > 3)
-        return std::nullopt;
     const QString frame = QStringLiteral("Converting ") + m_siteDomain + endings[m_SpinFrame];
     m_SpinFrame = static_cast<qint16>((m_SpinFrame + 1) % 4);
     return frame;
@@ -152,9 +150,7 @@ void WindowRun::conversionAnswered(const QString &extension)
     // box says later; "Play" opens that file while its name is the last one.
     if (!m_files.isEmpty() && m_files.source == m_startingSource) {
         m_lastOutput = m_files.output;
-        m_lastOutputName = m_files.source.mid(m_files.source.lastIndexOf(QLatin1Char('/')) + 1);
-        if (m_lastOutputName.endsWith(QLatin1String(".flv")))
-            m_lastOutputName.chop(4);
+        m_lastSource = m_files.source;
     }
     m_startingSource.clear();
 }
@@ -224,7 +220,7 @@ bool WindowRun::stepFailed(bool conversionRuns)
 
 QString WindowRun::playPath(const QString &saveFolder) const
 {
-    if (!m_lastOutput.isEmpty() && m_LastFileName == m_lastOutputName)
+    if (!m_lastOutput.isEmpty() && m_lastSource.endsWith(QLatin1Char('/') + m_LastFileName + QLatin1String(".flv")))
         return m_lastOutput;
     return saveFolder + QStringLiteral("/") + m_LastFileName + m_OutputExt;
 }

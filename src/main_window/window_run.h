@@ -143,9 +143,8 @@ public:
     // matched profile's.
     void conversionAnswered(const QString &extension);
     const ConversionFiles &conversionFiles() const { return m_files; }
-    // The frame for `SpinFrame`, which then moves on; none (and `SpinFrame`
-    // unchanged) when it is outside 0 to 3.
-    std::optional<QString> turnSpinner();
+    // The frame for `SpinFrame`, which then moves on.
+    QString turnSpinner();
     // The driver's `Complete`, with the converter's exit code: nothing
     // converts any more, and the spinner starts again from its first frame.
     ConversionEnd conversionEnded(int exitCode);
@@ -184,9 +183,9 @@ private:
     bool m_cancelKept = false;        // "Cancel" enabled for the running conversion only
     bool m_pageDropped = false;       // set by "Cancel", cleared by the next accepted "Download"
     std::optional<QString> m_thumbnailFolder;
-    // The last conversion that started: its output, and the name of its download.
+    // The last conversion that started: its output, and its download.
     QString m_lastOutput;
-    QString m_lastOutputName;
+    QString m_lastSource;
 };
 
 } // namespace vidmora::main_window

@@ -53,8 +53,8 @@ QString GetTitle(QString &Html)
         const char16_t u = c.unicode();
         return u < 0x20 || (u >= 0x7F && u <= 0x9F);
     });
-    // 50 characters, never half of one: a pair that the cut would split goes whole.
-    qsizetype keep = qMin<qsizetype>(title.size(), 50);
+    // Never half a character: a pair that the cut would split goes whole.
+    qsizetype keep = qMin<qsizetype>(title.size(), kTitleMaxLength);
     if (keep < title.size() && title.at(keep - 1).isHighSurrogate())
         --keep;
     title.truncate(keep);

@@ -9,9 +9,12 @@ namespace vidmora::Module1 {
 // search from the page's beginning) and gives "" when the cut fails. None
 // reports an error.
 
+// The most UTF-16 units a title keeps.
+inline constexpr qsizetype kTitleMaxLength = 50;
+
 // The title with the characters that cannot be in a file name removed
-// (C0 and C1 control characters included), at most 50 characters (UTF-16
-// units; a surrogate pair is never split, at either end).
+// (C0 and C1 control characters included), at most kTitleMaxLength characters
+// (UTF-16 units; a surrogate pair is never split, at either end).
 QString GetTitle(QString &Html);
 QString GetVideoID(QString &Html);
 // The value the video request sends as "t".

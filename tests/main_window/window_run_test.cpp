@@ -86,12 +86,12 @@ TEST(WindowRunTexts, SpinnerTurnsThroughItsFourFramesAndStartsAgainAfterAConvers
                             "Converting vidsite.test data -", "Converting vidsite.test data \\",
                             "Converting vidsite.test data |"};
     for (const char *frame : frames)
-        EXPECT_EQ(run.turnSpinner(), std::optional<QString>(QString::fromLatin1(frame)));
+        EXPECT_EQ(run.turnSpinner(), QString::fromLatin1(frame));
     EXPECT_EQ(run.SpinFrame(), 1);
     // The end of a conversion starts the next one from its first frame.
     run.conversionEnded(0);
     EXPECT_EQ(run.SpinFrame(), 0);
-    EXPECT_EQ(run.turnSpinner(), std::optional<QString>(QString::fromLatin1(frames[0])));
+    EXPECT_EQ(run.turnSpinner(), QString::fromLatin1(frames[0]));
     EXPECT_EQ(WindowRun::rowSpinnerText(QStringLiteral("Please Wait Wait x Wait")), QStringLiteral("Please x Wait"));
 }
 
