@@ -18,15 +18,14 @@
 namespace vidmora::test {
 namespace {
 
-class EndToEndTest : public WindowTest {
+class EndToEndTest : public SampleVideoTest {
 protected:
     void SetUp() override
     {
-        m_flv = sampleFlv();
-        if (m_flv.isEmpty())
-            GTEST_SKIP() << "ffmpeg could not make the sample video";
+        SampleVideoTest::SetUp();
+        if (IsSkipped())
+            return;
         serveWatchPage();
-        serveThumbnail();
     }
 
     // The video in several packets.
@@ -50,8 +49,6 @@ protected:
     {
         return saveFolder() + QStringLiteral("/A Day at the Lake") + QString::fromLatin1(ext);
     }
-
-    QByteArray m_flv;
 };
 
 TEST_F(EndToEndTest, DefaultFormatEndsInAnAviAndPlayOpensIt)

@@ -17,16 +17,8 @@
 namespace vidmora::test {
 namespace {
 
-class FollowingRequestTest : public WindowTest {
+class FollowingRequestTest : public SampleVideoTest {
 protected:
-    void SetUp() override
-    {
-        m_flv = sampleFlv();
-        if (m_flv.isEmpty())
-            GTEST_SKIP() << "ffmpeg could not make the sample video";
-        serveThumbnail();
-    }
-
     // The window with scripted downloads and the real converter, shown and active.
     void makeActiveWindow(const QString &programFolder = QString())
     {
@@ -69,8 +61,6 @@ protected:
         ASSERT_TRUE(waitUntilIdle()) << statuses.join(QLatin1Char('|')).toStdString();
         ASSERT_EQ(window->statusText(), readyText());
     }
-
-    QByteArray m_flv;
 };
 
 TEST_F(FollowingRequestTest, SecondPageStepHandsTheFocusFromDownloadToCancelAndSpaceCancels)
@@ -103,7 +93,7 @@ TEST_F(FollowingRequestTest, FocusStaysOnCancelWhenTheDownloadEndsIntoAConversio
     ASSERT_TRUE(window->IsConverting());
     ASSERT_EQ(focus(), button("cmdCancel")) << (focus() ? focus()->objectName().toStdString() : "no focus");
     key(Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([this] { return statuses.contains(QStringLiteral("Conversion cancelled")); }, 60000))
+    ASSERT_TRUE(waitUntil([this] { return statuses.contains(QStringLiteral("Conversion cancelled")); }))
         << statuses.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(endProgramCalls, 0);
     EXPECT_EQ(QFileInfo(flvPath()).size(), m_flv.size());

@@ -118,4 +118,19 @@ protected:
     int endProgramCalls = 0;
 };
 
+// A window test whose video is a small sample made by ffmpeg, with its
+// thumbnail served; skipped where ffmpeg cannot make the sample.
+class SampleVideoTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        m_flv = sampleFlv();
+        if (m_flv.isEmpty())
+            GTEST_SKIP() << "ffmpeg could not make the sample video";
+        serveThumbnail();
+    }
+
+    QByteArray m_flv;
+};
+
 } // namespace vidmora::test
