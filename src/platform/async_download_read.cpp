@@ -246,8 +246,8 @@ bool QtAsyncDownloadService::Read::parsePending()
         switch (m_phase) {
         case Phase::Head: {
             const qsizetype end = m_pending.indexOf("\r\n\r\n", at);
-            // Without its blank line yet, a head that has reached the bound can only pass it.
-            if (end < 0 ? m_pending.size() - at >= kMaxHead : end + 4 - at > kMaxHead) {
+            // The earliest the head can end (a byte on, when its blank line is still to come) is past the bound.
+            if ((end < 0 ? m_pending.size() + 1 : end + 4) - at > kMaxHead) {
                 fail();
                 return false;
             }
@@ -271,7 +271,8 @@ bool QtAsyncDownloadService::Read::parsePending()
         case Phase::ChunkEnd:
         case Phase::Trailer: {
             const qsizetype eol = m_pending.indexOf("\r\n", at);
-            if (eol < 0 ? m_pending.size() - at >= kMaxLine : eol + 2 - at > kMaxLine) {
+            // The earliest the line can end (a byte on, when its end is still to come) is past the bound.
+            if ((eol < 0 ? m_pending.size() + 1 : eol + 2) - at > kMaxLine) {
                 fail();
                 return false;
             }

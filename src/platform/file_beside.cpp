@@ -133,7 +133,6 @@ BesideFolder::BesideFolder(const std::string &path)
     // A bare name's folder is the current one, held as it is now, so that a
     // later change of the current folder leaves the file where it was begun.
     m_fd = ::open(s.folder.empty() ? "." : s.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    m_open = m_fd >= 0;
 }
 
 BesideFolder::~BesideFolder()

@@ -56,7 +56,7 @@ public:
     BesideFolder &operator=(const BesideFolder &) = delete;
 
     // False when the folder cannot be opened (it is missing, or no folder).
-    bool isOpen() const { return m_open; }
+    bool isOpen() const { return m_fd >= 0; }
     // For the *at calls: a descriptor of the folder (-1 when not open).
     int fd() const { return m_fd; }
     // The path's folder with its trailing '/' (empty for the current folder).
@@ -67,7 +67,6 @@ public:
 private:
     std::string m_folder, m_name;
     int m_fd = -1;
-    bool m_open = false;
 };
 
 // Renames `temporary` onto `target` (a link at the target is replaced, not

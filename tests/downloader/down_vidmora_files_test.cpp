@@ -26,6 +26,13 @@ protected:
     }
 
     QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
+
+    // What the control reports for a download whose target `path` cannot take it.
+    static QStringList failedOutcome(const QString &path)
+    {
+        return {QStringLiteral("Stage Finalizing"), QStringLiteral("Error ") + path, QStringLiteral("Stage Cancelling"),
+                QStringLiteral("AllComplete [|") + path + QLatin1Char(']')};
+    }
 };
 
 } // namespace
@@ -68,9 +75,7 @@ TEST_F(DownVidmoraFiles, AnUnwritableTargetIsAFailureNotACompletion)
         SCOPED_TRACE(c.what);
         log.lines.clear();
         download(c.path, "payload");
-        EXPECT_EQ(log.outcome(), QStringList({QStringLiteral("Stage Finalizing"), QStringLiteral("Error ") + c.path,
-                                              QStringLiteral("Stage Cancelling"),
-                                              QStringLiteral("AllComplete [|") + c.path + QLatin1Char(']')}));
+        EXPECT_EQ(log.outcome(), failedOutcome(c.path));
     }
     EXPECT_TRUE(QFileInfo(target(QStringLiteral("a-folder"))).isDir());
     EXPECT_EQ(entries(), QStringList()) << "no partial file anywhere";
@@ -82,9 +87,7 @@ TEST_F(DownVidmoraFiles, ANameHoldingANulIsAFailureAndTouchesNoOtherFile)
     ASSERT_TRUE(writeFile(target(QStringLiteral(".bashrc")), "mine"));
     const QString file = target(QStringLiteral(".bashrc")) + QChar(0) + QStringLiteral(" tail.flv");
     download(file, "payload");
-    EXPECT_EQ(log.outcome(), QStringList({QStringLiteral("Stage Finalizing"), QStringLiteral("Error ") + file,
-                                          QStringLiteral("Stage Cancelling"),
-                                          QStringLiteral("AllComplete [|") + file + QLatin1Char(']')}));
+    EXPECT_EQ(log.outcome(), failedOutcome(file));
     EXPECT_EQ(fileContent(target(QStringLiteral(".bashrc"))), QByteArray("mine"));
     EXPECT_EQ(entries(), QStringList({QStringLiteral(".bashrc")})) << "no partial file anywhere";
 }
@@ -138,11 +141,7 @@ TEST_F(DownVidmoraFiles, AnEarlierFileTheUserMadeReadOnlyIsAFailureAndKeepsItsBy
             return log.outcome().join(QLatin1Char('\n')).toStdString();
         });
         ASSERT_TRUE(child.ran) << child.describe();
-        EXPECT_EQ(child.report,
-                  QStringList({QStringLiteral("Stage Finalizing"), QStringLiteral("Error ") + file,
-                               QStringLiteral("Stage Cancelling"), QStringLiteral("AllComplete [|") + file + QLatin1Char(']')})
-                      .join(QLatin1Char('\n'))
-                      .toStdString());
+        EXPECT_EQ(child.report, failedOutcome(file).join(QLatin1Char('\n')).toStdString());
         EXPECT_EQ(fileContent(file), QByteArray("the earlier video"));
         EXPECT_EQ(QFile::permissions(file) & 0x7077, c.mode & 0x7077);
         EXPECT_EQ(QDir(QString::fromStdString(home.path())).entryList(QDir::Files | QDir::Hidden),

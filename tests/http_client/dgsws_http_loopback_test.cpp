@@ -190,7 +190,7 @@ TEST(DGSwsHTTPLoopback, TheRequestGoesOutInTheWesternCodePage)
         ScopedHost mapped(QStringLiteral("www.vidsite.example"), peer.port());
         HttpRig rig;
         rig.get(QStringLiteral("http://www.vidsite.example/watch?v=abc&x=") + c.query);
-        ASSERT_TRUE(waitUntil([&] { return rig.completions > 0 || !rig.errors.isEmpty(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return rig.completions > 0 || !rig.errors.isEmpty(); }));
         ASSERT_EQ(peer.requests().size(), 1);
         const QByteArray request = peer.requests().first();
         const QByteArray expected = pageRequest("http://www.vidsite.example/watch?v=abc&x=" + c.wire);
@@ -215,14 +215,14 @@ TEST(DGSwsHTTPLoopback, AStatusLinePastTheHeaderTablesBoundStillGivesTheStatus)
             LoopbackPeer ok(LoopbackPeer::Script{{"HTTP/1.0 200 OK\r\n\r\nfine"}, 0, true});
             ScopedHost mapped(QStringLiteral("www.vidsite.example"), ok.port());
             rig.get(QStringLiteral("http://www.vidsite.example/watch?v=one"));
-            ASSERT_TRUE(waitUntil([&] { return rig.completions > 0 || !rig.errors.isEmpty(); }, 30000));
+            ASSERT_TRUE(waitUntil([&] { return rig.completions > 0 || !rig.errors.isEmpty(); }));
             ASSERT_EQ(rig.http.ResponseCode, QStringLiteral("200"));
         }
         LoopbackPeer peer(LoopbackPeer::Script{{longStatus}, 0, true});
         ScopedHost mapped(QStringLiteral("www.vidsite.example"), peer.port());
         const int completionsBefore = rig.completions;
         rig.get(QStringLiteral("http://www.vidsite.example/watch?v=two"));
-        ASSERT_TRUE(waitUntil([&] { return rig.completions > completionsBefore; }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return rig.completions > completionsBefore; }));
         EXPECT_EQ(rig.http.ResponseCode.toStdString(), "404");
         QString codes;
         for (const auto &error : rig.errors)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -405,6 +406,11 @@ TEST(FileBeside, ARelativeTargetIsWrittenInTheCurrentFolder)
     ASSERT_EQ(::mkdir((dir + "/elsewhere").c_str(), 0700), 0);
     const int home = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(home, 0);
+    // Back to where the test began however it ends, so later tests run there.
+    const auto goHome = qScopeGuard([home] {
+        EXPECT_EQ(::fchdir(home), 0);
+        ::close(home);
+    });
     struct Case {
         const char *target;
         bool earlier;     // an earlier file of that name is replaced
@@ -437,8 +443,6 @@ TEST(FileBeside, ARelativeTargetIsWrittenInTheCurrentFolder)
         EXPECT_EQ(hidden, 0u) << "nothing is left beside it";
         EXPECT_TRUE(entries(dir + "/elsewhere").empty());
     }
-    ASSERT_EQ(::fchdir(home), 0);
-    ::close(home);
 }
 
 } // namespace

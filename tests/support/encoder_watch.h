@@ -26,12 +26,16 @@ inline bool runningProcess(qint64 pid)
     return readProcStat(pid, &stat) && isRunning(stat);
 }
 
+// The thread ids of `pid` as /proc lists them (none once it is gone).
+inline QStringList threadsOf(qint64 pid)
+{
+    return QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
 // Whether every thread of `pid` has stopped (or the process is gone).
 inline bool stoppedProcess(qint64 pid)
 {
-    const QStringList threads =
-        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &thread : threads) {
+    for (const QString &thread : threadsOf(pid)) {
         ProcStat stat;
         if (readProcStat(thread.toLongLong(), &stat) && isRunning(stat) && stat.state != 'T' && stat.state != 't')
             return false;
@@ -43,9 +47,7 @@ inline bool stoppedProcess(qint64 pid)
 inline QList<qint64> childrenOf(qint64 pid)
 {
     QList<qint64> children;
-    const QStringList threads =
-        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &thread : threads) {
+    for (const QString &thread : threadsOf(pid)) {
         QFile list(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(thread));
         if (list.open(QIODevice::ReadOnly))
             for (const QByteArray &word : list.readAll().simplified().split(' '))

@@ -41,14 +41,14 @@ inline bool readProcStat(qint64 pid, ProcStat *out)
     return true;
 }
 
-// Whether a process in `state` still runs: an unreaped exit (a zombie) or a
-// dead entry counts as ended.
-inline bool isRunningState(char state) { return state != 'Z' && state != 'X'; }
-
-// Whether the process `stat` shows still runs: also one that is on its way out
-// counts as ended. A killed process may close its files (the end of a pipe
-// its reader waits for) a moment before it shows as a zombie.
-inline bool isRunning(const ProcStat &stat) { return isRunningState(stat.state) && !(stat.flags & kExitingFlag); }
+// Whether the process `stat` shows still runs: an unreaped exit (a zombie), a
+// dead entry and one that is on its way out count as ended. A killed process
+// may close its files (the end of a pipe its reader waits for) a moment before
+// it shows as a zombie.
+inline bool isRunning(const ProcStat &stat)
+{
+    return stat.state != 'Z' && stat.state != 'X' && !(stat.flags & kExitingFlag);
+}
 
 // A process as /proc shows it; the start time tells a reused id apart.
 struct ProcessId {

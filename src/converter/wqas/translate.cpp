@@ -252,26 +252,11 @@ const SizeRule *sizeRuleFor(const std::string &encoder)
 // digits read as 0 with nothing taken; past the range of a long, its bound.
 long long readLong(const std::string &text, std::size_t &at)
 {
-    std::size_t k = at;
-    while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k])))
-        ++k;
-    const bool negative = k < text.size() && text[k] == '-';
-    if (k < text.size() && (text[k] == '+' || text[k] == '-'))
-        ++k;
-    if (k >= text.size() || !std::isdigit(static_cast<unsigned char>(text[k])))
-        return 0;
-    unsigned long long magnitude = 0;
-    bool over = false;
-    for (; k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])); ++k) {
-        if (magnitude > (ULLONG_MAX - 9) / 10)
-            over = true;
-        else
-            magnitude = magnitude * 10 + unsigned(text[k] - '0');
-    }
-    at = k;
-    if (negative)
-        return over || magnitude > (unsigned long long)LLONG_MAX + 1 ? LLONG_MIN : (long long)(0 - magnitude);
-    return over || magnitude > (unsigned long long)LLONG_MAX ? LLONG_MAX : (long long)magnitude;
+    const char *begin = text.c_str() + at;
+    char *end = nullptr;
+    const long value = std::strtol(begin, &end, 10);
+    at += std::size_t(end - begin);
+    return value;
 }
 
 // A size as ffmpeg reads it (av_parse_video_size, tried against ffmpeg

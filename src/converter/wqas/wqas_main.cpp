@@ -385,7 +385,7 @@ void catchStopSignals(sigset_t &previous)
     report = ::fcntl(report, F_DUPFD_CLOEXEC, 10);
     talk = ::fcntl(talk, F_DUPFD_CLOEXEC, 10);
     const int ours = ::fcntl(1, F_DUPFD_CLOEXEC, 10);
-    const int where = folder >= 0 ? ::fcntl(folder, F_DUPFD_CLOEXEC, 10) : AT_FDCWD;
+    const int where = folder >= 0 ? ::fcntl(folder, F_DUPFD_CLOEXEC, 10) : -1;
     if (report < 0 || talk < 0 || ::dup2(talk, 1) < 0 || ::dup2(talk, 2) < 0 || ::dup2(report, 3) < 0)
         ::_exit(1);
     // The encoder also holds our own output (unused, as descriptor 4), so
@@ -426,7 +426,7 @@ bool startEncoder(std::vector<std::string> arguments, const OutputPlan &plan, En
         std::fprintf(stderr, "wqas.pga: no pipe: %s\n", std::strerror(errno));
         return false;
     }
-    const int folder = plan.writesTemporary() && !plan.byPath() ? plan.folder->fd() : AT_FDCWD;
+    const int folder = plan.writesTemporary() && !plan.byPath() ? plan.folder->fd() : -1;
 
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();

@@ -442,7 +442,7 @@ TEST_F(ConverterProgram, AnOutputFolderThatAppearsAfterTheStartGetsTheOutput)
         ASSERT_TRUE(waitUntil([&] {
             writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             return writer >= 0 || p.state() == QProcess::NotRunning;
-        }, 60000));
+        }));
         ASSERT_GE(writer, 0) << "the converter ended before the encoder read its input";
         ASSERT_EQ(::fcntl(writer, F_SETFL, 0), 0);
         if (appears) {
